@@ -1,0 +1,28 @@
+#include "kinematics/pseudo_inverse.hpp"
+
+#include "kinematics/svd.hpp"
+#include "math/scalar.hpp"
+
+namespace Brakel {
+
+JacobianPseudoInverse pseudo_inverse(const Jacobian& J) {
+    constexpr int M = JACOBIAN_ROWS;
+    constexpr int N = MAX_DOFS;
+
+    Matrix<float, M, M> U;
+    Matrix<float, M + N, 1> singular_values(MatrixInit::Zeros);  // room to spare; min(M, N) written
+    Matrix<float, N, N> V;
+    singular_value_decomposition(J.data(), M, N, U.data(), singular_values.data(), V.data());
+
+    Jacobian Sigma(MatrixInit::Zeros);
+    for (int i = 0; i < min_int(M, N); ++i) Sigma(i, i) = singular_values[i];
+
+    Jacobian Sigma_recip;
+    for (int i = 0; i < M; ++i)
+        for (int j = 0; j < N; ++j) Sigma_recip(i, j) = Sigma(i, j) == 0.0f ? 0.0f : 1.0f / Sigma(i, j);
+    const JacobianPseudoInverse Sigma_pseudoinverse = transpose(Sigma_recip);
+
+    return (V * Sigma_pseudoinverse) * transpose(U);
+}
+
+}  // namespace Brakel
