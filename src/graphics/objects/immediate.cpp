@@ -1,0 +1,98 @@
+#include "graphics/objects/immediate.hpp"
+
+#include "base/check.hpp"
+#include "graphics/shading/shader_program.hpp"
+
+namespace Orvel::Objects {
+
+namespace {
+
+ImmediateState state;
+
+constexpr const char* STATE_MESSAGE =
+    "Incorrect state!  Are your begin/end calls matched with the correct number of vertices?";
+
+// Draws the finished face with whatever program is current now.
+void draw_face() {
+    Shading::ShaderProgram* program = Shading::current_program;
+    check(program != nullptr, "Cannot draw immediate-mode vertices without a current shader program!");
+    if (program == nullptr) return;
+    if (state.vertices_per_face == 4) {
+        // Quads are not drawable in a core profile: split into (0, 1, 2) and (0, 2, 3).
+        const Vertex first[3] = {state.face[0], state.face[1], state.face[2]};
+        const Vertex second[3] = {state.face[0], state.face[2], state.face[3]};
+        program->draw_vertices(first, 3, 3, false);
+        program->draw_vertices(second, 3, 3, false);
+    } else {
+        program->draw_vertices(state.face, state.vertices_per_face, state.vertices_per_face, false);
+    }
+}
+
+}  // namespace
+
+const ImmediateState& get_immediate_state() { return state; }
+
+void begin(int vertices_per_face, bool stripped) {
+    check(state.vertices_per_face == -1, "%s", STATE_MESSAGE);
+    const bool count_valid = vertices_per_face >= 1 && vertices_per_face <= 4;
+    check(count_valid, "Invalid number of vertices per face (%d)!", vertices_per_face);
+    const bool strip_valid = !(stripped && vertices_per_face == 1);
+    check(strip_valid, "Stripped single points don't make sense.");
+    // The face buffer holds four records; a run it cannot hold is not opened.
+    state.vertices_per_face = count_valid && strip_valid ? vertices_per_face : -1;
+    state.vertices_in_face = 0;
+    state.stripped = stripped;
+}
+
+void color(float r, float g, float b, float a) { state.color = Vec4f{r, g, b, a}; }
+
+void color(const Vec3f& rgb) { color(rgb[0], rgb[1], rgb[2], 1.0f); }
+
+void vertex(float x, float y, float z, float w) {
+    check(state.vertices_per_face != -1, "%s", STATE_MESSAGE);
+    if (state.vertices_per_face == -1) return;
+
+    Vertex& slot = state.face[state.vertices_in_face];
+    slot.set_position(Vec4f{x, y, z, w});
+    slot.set_normal(state.normal);
+    slot.set_texcoord(state.texcoord);
+    slot.set_tangent(state.tangent);
+    slot.set_color(state.color);
+    if (++state.vertices_in_face < state.vertices_per_face) return;
+
+    draw_face();
+
+    if (!state.stripped) {
+        state.vertices_in_face = 0;
+        return;
+    }
+    switch (state.vertices_per_face) {
+        case 2:
+            state.face[0] = state.face[1];
+            state.vertices_in_face = 1;
+            break;
+        case 3:
+            state.face[0] = state.face[1];
+            state.face[1] = state.face[2];
+            state.vertices_in_face = 2;
+            break;
+        case 4:
+            state.face[0] = state.face[2];
+            state.face[1] = state.face[3];
+            state.vertices_in_face = 2;
+            break;
+        default:
+            check(false, "Implementation error!");
+            state.vertices_in_face = 0;
+            break;
+    }
+}
+
+void vertex(const Vec3f& position) { vertex(position[0], position[1], position[2], 1.0f); }
+
+void end() {
+    check(state.vertices_per_face != -1, "%s", STATE_MESSAGE);
+    state.vertices_per_face = -1;
+}
+
+}  // namespace Orvel::Objects

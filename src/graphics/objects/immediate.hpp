@@ -1,0 +1,40 @@
+#pragma once
+
+#include "graphics/objects/vertex.hpp"
+#include "math/math.hpp"
+
+namespace Orvel::Objects {
+
+// Immediate-mode drawing: begin a run of faces, send vertices one at a time, end the run.
+// Each face is drawn with the current shader program as soon as its last vertex arrives;
+// strips are drawn face by face, carrying the shared vertices over to the next face.
+
+// Opens a run of faces of 1 to 4 vertices (strips need 2 to 4). An invalid face type is
+// reported and leaves no run open, so its vertices are refused rather than stored.
+void begin(int vertices_per_face, bool stripped);
+
+// Sets the colour given to every following vertex, inside or outside a run.
+void color(float r, float g, float b, float a);
+void color(const Vec3f& rgb);
+
+// Adds a vertex to the open run; outside a run it is reported and ignored.
+void vertex(float x, float y, float z, float w);
+void vertex(const Vec3f& position);
+
+// Closes the run; an unfinished face and carried-over strip vertices are dropped.
+void end();
+
+// The library-wide drawing state, readable for inspection.
+struct ImmediateState {
+    int vertices_per_face = -1;  // -1 while no run is open
+    int vertices_in_face = 0;
+    bool stripped = false;
+    Vertex face[4];
+    Vec3f normal{0.0f, 0.0f, 1.0f};
+    Vec4f texcoord{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec4f tangent{0.0f, 0.0f, 0.0f, 0.0f};
+    Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+const ImmediateState& get_immediate_state();
+
+}  // namespace Orvel::Objects

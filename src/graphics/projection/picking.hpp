@@ -1,0 +1,18 @@
+#pragma once
+
+#include "math/math.hpp"
+
+namespace Orvel::Matrices {
+
+// The depth (0 at the near plane, 1 at the far plane or where nothing was drawn after a
+// clear) of window pixel (x, y), origin bottom-left, read from the framebuffer bound for
+// reading.
+float read_depth(int x, int y);
+// The same at the pixel nearest to (x, y).
+float read_depth(float x, float y);
+
+// The world point at window point (x, y, depth) for the projection-view matrix M, mapping the
+// window through current_view_rect. A point that maps to w = 0 is reported.
+Vec3f unproject(const Mat4x4f& M, const Vec3f& window_point);
+
+}  // namespace Orvel::Matrices
