@@ -2,6 +2,10 @@
 
 #include "math/matrix.hpp"
 
+namespace Orvel::Shading {
+class ShaderProgram;
+}
+
 namespace Brakel {
 
 class RigidBody;
@@ -14,6 +18,10 @@ public:
     // World position from the displayed values, and from the solver's target values.
     Vec3f get_position() const;
     Vec3f get_position_target() const;
+
+    // A yellow point at the displayed position, an orange point at the goal and a dark grey
+    // line between them.
+    void draw(Orvel::Shading::ShaderProgram* program) const;
 
     RigidBody* rigid;  // not owned
     Vec3f offset;      // in the body's centre frame

@@ -4,6 +4,10 @@
 #include "kinematics/solver_sizes.hpp"
 #include "math/matrix.hpp"
 
+namespace Orvel::Shading {
+class ShaderProgram;
+}
+
 namespace Brakel {
 
 class RigidBody;
@@ -54,6 +58,12 @@ public:
 
     // update(t) of every record, X, Y, Z, slide.
     void update(float t);
+
+    // A red point at the joint, placed with the program's model matrix (the parent body's
+    // displayed child-joint frame).
+    void draw_point(Orvel::Shading::ShaderProgram* program) const;
+    // The gauges of the four records in the same frame, without the joint's own rotation.
+    void draw_dofs(Orvel::Shading::ShaderProgram* program);
 
     RigidBody* rigid_parent;
     RigidBody* rigid_child;

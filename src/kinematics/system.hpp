@@ -4,6 +4,10 @@
 
 #include "math/matrix.hpp"
 
+namespace Orvel::Shading {
+class ShaderProgram;
+}
+
 namespace Brakel {
 
 class Effector;
@@ -36,6 +40,14 @@ public:
     // the solver's limits (MAX_EFFECTORS, MAX_DOFS) or an effector whose goal was never set is
     // reported and nothing changes. Displayed values move only with the joints' update().
     void solve(int iterations);
+
+    // The four drawing passes, each with the current program, in creation order: joint points,
+    // joint gauges, body lines (model matrix and colour set by the caller), body centres with
+    // their effectors and goals.
+    void draw_joint_points(Orvel::Shading::ShaderProgram* program) const;
+    void draw_joint_dofs(Orvel::Shading::ShaderProgram* program) const;
+    void draw_rigid_lines(Orvel::Shading::ShaderProgram* program) const;
+    void draw_rigid_points(Orvel::Shading::ShaderProgram* program) const;
 
     std::vector<RigidBody*> rigids;  // owned, in creation order
     std::vector<JointBase*> joints;  // owned, in creation order, which orders the Jacobian's columns
