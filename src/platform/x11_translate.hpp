@@ -1,0 +1,19 @@
+#pragma once
+
+// Internal: the one place where X events become the window procedure's messages.
+
+#include "platform/message.hpp"
+
+union _XEvent;
+
+namespace Sarn::X11 {
+
+// Longest run of messages one X event turns into (a configure that moves and resizes).
+constexpr int MAX_MESSAGES_PER_EVENT = 2;
+
+// Turns `event` into messages for its window and returns how many were written to `out`.
+// Events of windows the library did not create, and events with no counterpart, give none.
+// Answers the window manager's _NET_WM_PING itself.
+int translate_event(const _XEvent& event, Message (&out)[MAX_MESSAGES_PER_EVENT]);
+
+}  // namespace Sarn::X11
