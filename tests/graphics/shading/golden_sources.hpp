@@ -1,0 +1,120 @@
+#pragma once
+
+#include <string>
+
+// The GLSL the demo's programs hand to an OpenGL 4.5 driver, written out by hand. Tests
+// compare generated sources with these whole.
+
+namespace golden {
+
+inline constexpr const char* PREAMBLE_450 =
+    "#version 450\n"
+    "struct Light { vec3 pos; vec3 color; vec3 spot_dir; float spot_exp; float spot_coscutoff; vec3 atten; };\n"
+    "struct Material2D { vec3 ambient; vec3 refl_diff; vec3 refl_spec; float refl_exp; bool two_sided; };\n"
+    "struct Material3D { vec3 ambient; vec3 refl_diff; vec3 refl_spec; float refl_exp; vec3 trans_spec; float ior; float alpha; };\n";
+
+inline constexpr const char* UNIFORM_LINES =
+    "uniform mat4 mat_P; uniform mat4 mat_V; uniform mat4 mat_Vinv; uniform mat4 mat_M; uniform mat3 mat_N; uniform mat4 mat_VM; uniform mat4 mat_PVM;\n"
+    "uniform mat4 mat_V_cubexn,mat_V_cubexp,mat_V_cubeyn,mat_V_cubeyp,mat_V_cubezn,mat_V_cubezp;\n";
+
+// Vertex stage of a program without a geometry stage.
+inline constexpr const char* VERTEX_DECLARATIONS =
+    "ATTR vec4 _vec_vert_a;vec4 vec_vert_obj,vec_vert_wld,vec_vert_eye;out vec4 _vec_vert_obj_vf,_vec_vert_wld_vf,_vec_vert_eye_vf;"
+    "ATTR vec3 _vec_norm_a;vec3 vec_norm_obj,vec_norm_wld,vec_norm_eye;out vec3 _vec_norm_obj_vf,_vec_norm_wld_vf,_vec_norm_eye_vf;"
+    "ATTR vec4 _vec_tang_a;vec3 vec_tang_obj,vec_tang_wld,vec_tang_eye;out vec3 _vec_tang_obj_vf,_vec_tang_wld_vf,_vec_tang_eye_vf;"
+    "vec3 vec_btng_obj,vec_btng_wld,vec_btng_eye;out vec3 _vec_btng_obj_vf,_vec_btng_wld_vf,_vec_btng_eye_vf;"
+    "ATTR vec4 _color_a;vec4 color;out vec4 _color_vf;"
+    "vec3 camera_pos;out vec3 _camera_pos_vf;"
+    "ATTR vec4 _texcoord_a;vec4 texcoord;out vec4 _texcoord_vf;"
+    "float point_size;out float _point_size_vf;\n";
+
+inline constexpr const char* VERTEX_OBJ_STATEMENTS =
+    "\tvec_vert_obj=_vec_vert_a;vec_norm_obj=_vec_norm_a;vec_tang_obj=_vec_tang_a.xyz;"
+    "vec_btng_obj=cross(_vec_norm_a,_vec_tang_a.xyz)*_vec_tang_a.w;color=_color_a;"
+    "camera_pos=(mat_Vinv*vec4(0.0,0.0,0.0,1.0)).xyz;texcoord=_texcoord_a;point_size=1.0;\n";
+
+inline constexpr const char* VERTEX_WLD_STATEMENTS =
+    "\tvec_vert_wld=mat_M*vec_vert_obj;vec_norm_wld=mat_N*vec_norm_obj;"
+    "vec_tang_wld= mat_N*vec_tang_obj;vec_btng_wld= mat_N*vec_btng_obj;\n";
+
+inline constexpr const char* VERTEX_EYE_STATEMENTS =
+    "\tvec_vert_eye=mat_V*vec_vert_wld;vec_norm_eye=(mat_V*vec4(vec_norm_wld,1.0)).xyz;"
+    "vec_tang_eye=(mat_V*vec4(vec_tang_wld,1.0)).xyz;vec_btng_eye=(mat_V*vec4(vec_btng_wld,1.0)).xyz;\n";
+
+inline constexpr const char* VERTEX_OUTPUTS =
+    "\t_vec_vert_obj_vf=vec_vert_obj;_vec_vert_wld_vf=vec_vert_wld;_vec_vert_eye_vf=vec_vert_eye;"
+    "_vec_norm_obj_vf=vec_norm_obj;_vec_norm_wld_vf=vec_norm_wld;_vec_norm_eye_vf=vec_norm_eye;"
+    "_vec_tang_obj_vf=vec_tang_obj;_vec_tang_wld_vf=vec_tang_wld;_vec_tang_eye_vf=vec_tang_eye;"
+    "_vec_btng_obj_vf=vec_btng_obj;_vec_btng_wld_vf=vec_btng_wld;_vec_btng_eye_vf=vec_btng_eye;"
+    "_color_vf=color;_camera_pos_vf=camera_pos;_texcoord_vf=texcoord;_point_size_vf=point_size;\n";
+
+inline constexpr const char* VERTEX_END =
+    "\n"
+    "\tgl_Position = mat_P * vec_vert_eye;\n"
+    "\tgl_PointSize = point_size;\n"
+    "}\n";
+
+// Fragment stage of a program with a vertex stage and no geometry stage.
+inline constexpr const char* FRAGMENT_DEFINES =
+    "#define COLOR(I) out_color[I]\n"
+    "out vec4 out_color[8];\n"
+    "#define DEPTH gl_FragDepth\n"
+    "\n";
+
+inline constexpr const char* FRAGMENT_DECLARATIONS =
+    "in vec4 _vec_vert_obj_vf,_vec_vert_wld_vf,_vec_vert_eye_vf;vec4 vec_vert_obj,vec_vert_wld,vec_vert_eye;"
+    "in vec3 _vec_norm_obj_vf,_vec_norm_wld_vf,_vec_norm_eye_vf;vec3 vec_norm_obj,vec_norm_wld,vec_norm_eye;"
+    "in vec3 _vec_tang_obj_vf,_vec_tang_wld_vf,_vec_tang_eye_vf;vec3 vec_tang_obj,vec_tang_wld,vec_tang_eye;"
+    "in vec3 _vec_btng_obj_vf,_vec_btng_wld_vf,_vec_btng_eye_vf;vec3 vec_btng_obj,vec_btng_wld,vec_btng_eye;"
+    "in vec4 _color_vf;vec4 color;"
+    "in vec3 _camera_pos_vf;vec3 camera_pos;"
+    "in vec4 _texcoord_vf;vec4 texcoord;"
+    "in float _point_size_vf;float point_size;\n";
+
+inline constexpr const char* FRAGMENT_MAIN_START =
+    "void main(void) {\n"
+    "\tvec_vert_obj=_vec_vert_obj_vf;vec_vert_wld=_vec_vert_wld_vf;vec_vert_eye=_vec_vert_eye_vf;"
+    "vec_norm_obj=normalize(_vec_norm_obj_vf);vec_norm_wld=normalize(_vec_norm_wld_vf);vec_norm_eye=normalize(_vec_norm_eye_vf);"
+    "vec_tang_obj=normalize(_vec_tang_obj_vf);vec_tang_wld=normalize(_vec_tang_wld_vf);vec_tang_eye=normalize(_vec_tang_eye_vf);"
+    "vec_btng_obj=normalize(_vec_btng_obj_vf);vec_btng_wld=normalize(_vec_btng_wld_vf);vec_btng_eye=normalize(_vec_btng_eye_vf);"
+    "color=_color_vf;camera_pos=_camera_pos_vf;texcoord=_texcoord_vf;point_size=_point_size_vf;\n"
+    "\tCOLOR(0) = vec4(0.0,0.0,0.0,1.0);\n";
+
+// Vertex stage with all three code texts empty: the plain-colour program and "nop".
+inline const std::string BASIC_VERTEX = std::string(PREAMBLE_450) +
+    "#define ATTR in\n"
+    "\n" + UNIFORM_LINES + VERTEX_DECLARATIONS +
+    "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS +
+    "\n" + VERTEX_OUTPUTS + VERTEX_END;
+
+// Vertex stage of the point-sprite program: code_eye sizes points by eye distance.
+inline const std::string POINTS_VERTEX = std::string(PREAMBLE_450) +
+    "#define ATTR in\n"
+    "\n" + UNIFORM_LINES + VERTEX_DECLARATIONS +
+    "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS +
+    "\n"
+    "point_size = 100.0 / length(vec_vert_eye.xyz);\n"
+    "\n" + VERTEX_OUTPUTS + VERTEX_END;
+
+inline const std::string BASIC_FRAGMENT = std::string(PREAMBLE_450) + FRAGMENT_DEFINES +
+    UNIFORM_LINES + FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
+    "\n"
+    "\tCOLOR(0) = color;\n"
+    "}\n";
+
+inline const std::string POINTS_FRAGMENT = std::string(PREAMBLE_450) + FRAGMENT_DEFINES +
+    UNIFORM_LINES + FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
+    "\n"
+    "\tvec2 del = gl_PointCoord - vec2(0.5);\n"
+    "\tif (length(del)>0.5) discard;\n"
+    "\n"
+    "\tCOLOR(0) = color;\n"
+    "}\n";
+
+// The demo's code texts.
+inline constexpr const char* POINTS_CODE_EYE = "point_size = 100.0 / length(vec_vert_eye.xyz);\n";
+inline constexpr const char* BASIC_CODE_MAIN = "\tCOLOR(0) = color;\n";
+inline constexpr const char* POINTS_CODE_MAIN =
+    "\tvec2 del = gl_PointCoord - vec2(0.5);\n\tif (length(del)>0.5) discard;\n\n\tCOLOR(0) = color;\n";
+
+}  // namespace golden
