@@ -1,0 +1,86 @@
+#pragma once
+
+#include "math/math.hpp"
+#include "platform/frame_base.hpp"
+
+namespace Sarn {
+class Context;
+}
+namespace Orvel {
+namespace Shading {
+class ShaderProgram;
+}
+namespace Objects {
+class ObjectRaw;
+}
+namespace FBO {
+class FBO2D;
+}
+}  // namespace Orvel
+
+namespace App {
+
+// The program's one OpenGL context, created and deleted by main; the frame builds its shaders
+// from it.
+extern Sarn::Context* context;
+// Plain colour: grid, body lines, gauges, goal marker. Deleted by the frame's destructor.
+extern Orvel::Shading::ShaderProgram* program_basic;
+// Round point sprites that shrink with distance: joints, body centres, effector, goal.
+// Deleted by the frame's destructor.
+extern Orvel::Shading::ShaderProgram* program_points;
+
+// The demonstration's window. It quits on close or Escape, runs an extra solver step on S,
+// orbits (right drag) and zooms (wheel) the camera, and every frame draws the chain, the grid
+// and the goal marker into a multisampled framebuffer that it copies to the window. While the
+// left button is held it moves the goal to the point under the cursor on the ground, or with
+// Shift on the vertical plane through the goal that faces the camera.
+class MyFrame : public Sarn::Frame::FrameBase {
+public:
+    // Builds the framebuffer, both programs (from `context`) and the grid, then titles, sizes,
+    // places and shows the window.
+    MyFrame();
+    // Deletes the grid, both programs and the framebuffer.
+    ~MyFrame() override;
+
+    using FrameBase::handle_event;
+    // Keeps window_width and window_height current and rebuilds the framebuffer at that size.
+    void handle_event(Sarn::Input::Events::EventFrameResize& event) override;
+    void handle_event(Sarn::Input::Events::EventFrameClose& event) override;
+    // Escape quits, S runs one extra solver step.
+    void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
+    // Sees every event first: orbits while the right button is held, zooms on the wheel.
+    void handle_event(Sarn::Input::Events::EventBase& event) override;
+    void draw() override;
+
+    // The orbit camera's position from camera_angles (azimuth about Y, elevation; degrees)
+    // and camera_distance.
+    Vec3f get_camera_position() const;
+
+    // Replaces the framebuffer with one of window_width x window_height: 32 samples (as many
+    // as the driver allows), RGBA8 colour at index 1, 32-bit depth.
+    void rebuild_fbo();
+
+    Orvel::FBO::FBO2D* fbo = nullptr;           // owned
+    Orvel::Objects::ObjectRaw* grid = nullptr;  // owned
+
+private:
+    // Moves the goal to the point under the cursor, found by drawing the picking square into
+    // the window's depth buffer and unprojecting the depth read back.
+    void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position);
+    void draw_goal_marker();
+};
+
+// Key codes the frame reacts to (the platform reports Windows virtual-key codes).
+constexpr int KEY_SHIFT = 16;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_S = 83;
+
+// Camera zoom per wheel notch: away from the user zooms in, toward the user out by the
+// float nearest to 1 / 0.9.
+constexpr float ZOOM_IN = 0.9f;
+constexpr float ZOOM_OUT = 1.1111112f;
+
+// The goal is kept inside this cube, so a cursor on the sky cannot send it to the far plane.
+constexpr float GOAL_LIMIT = 10.0f;
+
+}  // namespace App

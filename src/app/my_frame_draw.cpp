@@ -1,0 +1,157 @@
+// One frame of the demonstration: picking while the left button is held, then the scene in
+// the multisampled framebuffer, resolved and copied to the window.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_state.hpp"
+#include "app/my_frame.hpp"
+#include "graphics/framebuffers/binding.hpp"
+#include "graphics/framebuffers/copy.hpp"
+#include "graphics/framebuffers/fbo_2d.hpp"
+#include "graphics/objects/immediate.hpp"
+#include "graphics/objects/object_raw.hpp"
+#include "graphics/projection/picking.hpp"
+#include "graphics/projection/projection_3d.hpp"
+#include "graphics/shading/builtin_programs.hpp"
+#include "graphics/shading/shader_program.hpp"
+#include "kinematics/effector.hpp"
+#include "kinematics/system.hpp"
+
+namespace App {
+
+namespace {
+
+using Orvel::Objects::begin;
+using Orvel::Objects::color;
+using Orvel::Objects::end;
+using Orvel::Objects::vertex;
+using Orvel::Shading::ShaderProgram;
+
+constexpr float FIELD_OF_VIEW = 45.0f;
+constexpr float NEAR_PLANE = 0.1f;
+constexpr float FAR_PLANE = 100.0f;
+constexpr float PICK_HALF_EXTENT = 5.0f;
+constexpr float BODY_LINE_WIDTH = 3.0f;
+
+Mat4x4f identity() { return Mat4x4f(MatrixInit::Identity); }
+
+}  // namespace
+
+void MyFrame::draw() {
+    // A minimised window has no pixels, and a zero height would make the projection and the
+    // picking divide by zero.
+    if (size.width < 1 || size.height < 1) return;
+
+    const Vec4i screen_rect(0, 0, size.width, size.height);
+    const Orvel::Matrices::Projection3D proj_3D(screen_rect, FIELD_OF_VIEW, NEAR_PLANE, FAR_PLANE);
+    proj_3D.set_viewport();
+    const Mat4x4f mat_P = proj_3D.get_matrix();
+
+    const Vec3f pos = get_camera_position();
+    const Mat4x4f mat_V = get_look_at(pos, Vec3f(0.0f, 0.0f, 0.0f), Vec3f(0.0f, 1.0f, 0.0f));
+
+    if (input->mouse_left) pick_goal(mat_P, mat_V, pos);
+
+    const int indices[1] = {1};
+    Orvel::FBO::bind_write(fbo, indices, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    ShaderProgram::use(program_points);
+    program_points->set_projection_matrix(mat_P);
+    program_points->set_view_matrix(mat_V);
+    system->draw_joint_points(program_points);
+    system->draw_rigid_points(program_points);
+
+    ShaderProgram::use(program_basic);
+    program_basic->set_projection_matrix(mat_P);
+    program_basic->set_view_matrix(mat_V);
+    program_basic->set_model_matrix(identity());
+    grid->draw(1, false);
+
+    glLineWidth(BODY_LINE_WIDTH);
+    program_basic->set_model_matrix(identity());
+    color(0.0f, 1.0f, 1.0f, 1.0f);
+    system->draw_rigid_lines(program_basic);
+    glLineWidth(1.0f);
+
+    // The gauges add to what lies below them.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    system->draw_joint_dofs(program_basic);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+
+    draw_goal_marker();
+
+    Orvel::FBO::bind_write(nullptr);
+    fbo->resolve(1);
+    Orvel::FBO::bind_read(fbo, 1);
+    Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
+    Orvel::FBO::bind_read(nullptr);
+}
+
+// Draws into the window's own framebuffer, which is bound for drawing and reading between
+// frames; its colour is overwritten by this frame's copy, so only its depth matters.
+void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    ShaderProgram* nop = Orvel::Shading::get_program_nop(context);
+    ShaderProgram::use(nop);
+    nop->set_matrices(mat_P, mat_V, identity());
+
+    const float h = PICK_HALF_EXTENT;
+    Vec3f& goal = effector->goal;
+    if (input->is_key_down(KEY_SHIFT)) {
+        // A vertical square through the goal's ground position, turned to face the camera.
+        const float a = degrees(std::atan2(camera_position[2], camera_position[0])) + 90.0f;
+        nop->set_model_matrix(get_translate(goal[0], 0.0f, goal[2]) *
+                              get_rotate_degrees(Vec3f(0.0f, 1.0f, 0.0f), -a));
+        begin(4, false);
+        vertex(-h, -h, 0.0f, 1.0f);
+        vertex(h, -h, 0.0f, 1.0f);
+        vertex(h, h, 0.0f, 1.0f);
+        vertex(-h, h, 0.0f, 1.0f);
+        end();
+    } else {
+        begin(4, false);
+        vertex(-h, 0.0f, -h, 1.0f);
+        vertex(h, 0.0f, -h, 1.0f);
+        vertex(h, 0.0f, h, 1.0f);
+        vertex(-h, 0.0f, h, 1.0f);
+        end();
+    }
+
+    // The cursor's pixel, counted from the bottom row. While a button is held the window
+    // system keeps reporting the pointer beyond the window's edges, where nothing can be read
+    // back, so the pixel is kept inside the window.
+    const int px = std::clamp(input->mouse_position.x, 0, size.width - 1);
+    const int py = std::clamp(size.height - 1 - input->mouse_position.y, 0, size.height - 1);
+    const float depth = Orvel::Matrices::read_depth(px, py);
+    // Unprojecting the pixel's centre, where its depth was sampled, puts the point on the
+    // picked surface.
+    const Vec3f window_point(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, depth);
+    const Vec3f w = Orvel::Matrices::unproject(mat_P * mat_V, window_point);
+    // A degenerate view (w = 0) gives no point; the goal then stays where it is rather than
+    // feeding NaN to the solver.
+    if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) return;
+    goal = Vec3f(clamp(w[0], -GOAL_LIMIT, GOAL_LIMIT), clamp(w[1], -GOAL_LIMIT, GOAL_LIMIT),
+                 clamp(w[2], -GOAL_LIMIT, GOAL_LIMIT));
+}
+
+// An orange drop line from the goal to the ground and a cross over the grid cell below it.
+void MyFrame::draw_goal_marker() {
+    const Vec3f& g = effector->goal;
+    program_basic->set_model_matrix(identity());
+    begin(2, false);
+    color(1.0f, 0.5f, 0.0f, 1.0f);
+    vertex(g[0], 0.0f, g[2], 1.0f);
+    vertex(g[0], g[1], g[2], 1.0f);
+    vertex(static_cast<float>(floor_int(g[0])), 0.0f, g[2], 1.0f);
+    vertex(static_cast<float>(ceil_int(g[0])), 0.0f, g[2], 1.0f);
+    vertex(g[0], 0.0f, static_cast<float>(floor_int(g[2])), 1.0f);
+    vertex(g[0], 0.0f, static_cast<float>(ceil_int(g[2])), 1.0f);
+    end();
+}
+
+}  // namespace App
