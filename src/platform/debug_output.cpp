@@ -92,10 +92,11 @@ void Context::debug_callback(unsigned int source, unsigned int type, unsigned in
     std::optional<std::string> line = debug_message_line(source, type, id, severity, message, user_pointer);
     if (!line) return;
     std::printf("%s\n", line->c_str());
+    // Flushed at once, so that the line is there even when the program dies soon after.
+    std::fflush(stdout);
     if (severity != GL_DEBUG_SEVERITY_NOTIFICATION) {
         // We are inside the driver's call: leave without running exit handlers that could
-        // re-enter the driver, after flushing what was printed.
-        std::fflush(stdout);
+        // re-enter the driver.
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
