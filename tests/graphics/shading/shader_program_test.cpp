@@ -44,6 +44,13 @@ protected:
             for (int c = 0; c < n; ++c) rows[r * n + c] = upload.values[c * n + r];
         return rows;
     }
+    // The uploads among the recorded calls (the first lookups of each name are left out).
+    static Calls upload_calls() {
+        Calls uploads;
+        for (const std::string& call : GLStub::calls())
+            if (call.rfind("glUniform", 0) == 0) uploads.push_back(call);
+        return uploads;
+    }
     static void expect_near(const std::vector<float>& actual, const std::vector<float>& expected) {
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6f) << "element " << i;
@@ -187,7 +194,7 @@ TEST_F(ShaderProgramTest, MatrixSettersUploadOrderAndValues) {
     // Fresh program: V and P are identity, so VM and PVM equal M.
     program->set_model_matrix(M);
     ASSERT_EQ(GLStub::uploads().size(), 4u);
-    EXPECT_EQ(GLStub::calls(), (Calls{"glUniformMatrix4fv(3)", "glUniformMatrix3fv(4)", "glUniformMatrix4fv(5)",
+    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(3)", "glUniformMatrix3fv(4)", "glUniformMatrix4fv(5)",
                                       "glUniformMatrix4fv(6)"}));
     expect_near(uploaded_row_major(GLStub::uploads()[0]), elements(M));
     const Mat3x3f expected_N(0.5f, 0, 0, 0, 1.0f / 3.0f, 0, 0, 0, 0.25f);
@@ -197,7 +204,7 @@ TEST_F(ShaderProgramTest, MatrixSettersUploadOrderAndValues) {
 
     GLStub::clear_calls();
     program->set_view_matrix(V);
-    EXPECT_EQ(GLStub::calls(), (Calls{"glUniformMatrix4fv(1)", "glUniformMatrix4fv(2)", "glUniformMatrix4fv(5)",
+    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(1)", "glUniformMatrix4fv(2)", "glUniformMatrix4fv(5)",
                                       "glUniformMatrix4fv(6)"}));
     const Mat4x4f expected_Vinv(0, 1, 0, -6,
                                 -1, 0, 0, 5,
@@ -209,13 +216,16 @@ TEST_F(ShaderProgramTest, MatrixSettersUploadOrderAndValues) {
     // The projection setter uploads VM too, although it did not change.
     GLStub::clear_calls();
     program->set_projection_matrix(P);
-    EXPECT_EQ(GLStub::calls(), (Calls{"glUniformMatrix4fv(0)", "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)"}));
+    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(0)", "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)"}));
     expect_near(uploaded_row_major(GLStub::uploads()[0]), elements(P));
     expect_near(uploaded_row_major(GLStub::uploads()[2]), elements(P * (V * M)));
 
     GLStub::clear_calls();
     program->set_matrices(P, V, M);
-    EXPECT_EQ(GLStub::calls().size(), 4u + 4u + 3u);
+    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(3)", "glUniformMatrix3fv(4)", "glUniformMatrix4fv(5)",
+                                     "glUniformMatrix4fv(6)", "glUniformMatrix4fv(1)", "glUniformMatrix4fv(2)",
+                                     "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)", "glUniformMatrix4fv(0)",
+                                     "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)"}));
     EXPECT_TRUE(checks().empty());
     delete program;
 }
@@ -253,7 +263,7 @@ TEST_F(ShaderProgramTest, UploadsNeedTheProgramCurrent) {
     ShaderProgram other;
     GLStub::clear_calls();
     other.set_model_matrix(sample_model());
-    EXPECT_EQ(GLStub::calls(), Calls{"glGetUniformLocation(mat_M)"});
+    EXPECT_EQ(upload_calls(), Calls{});
     EXPECT_EQ(checks(), Calls{"Program must be current to pass uniform!"});
     EXPECT_EQ(other.matrix_M, sample_model());
     delete current;

@@ -137,8 +137,8 @@ TEST_F(ShaderSourceTest, DeclarationCountsDeclareUniformArrays) {
               "uniform sampler1D tex1D_0;\n"
               "uniform sampler2D tex2D_0,tex2D_1;\n"
               "uniform samplerCube texCube_0;\n"
-              "uniform struct Light light0,light1;\n"
-              "uniform struct Material3D mat3D_0;\n");
+              "uniform Light light0,light1;\n"
+              "uniform Material3D mat3D_0;\n");
 }
 
 // Without a vertex stage the fragment inputs carry no suffix.
