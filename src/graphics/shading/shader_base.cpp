@@ -100,9 +100,11 @@ void ShaderBase::generate() {
     source += uniform_array(sampler_2d_count, "uniform sampler2D ", "tex2D_");
     source += uniform_array(sampler_3d_count, "uniform sampler3D ", "tex3D_");
     source += uniform_array(sampler_cube_count, "uniform samplerCube ", "texCube_");
-    source += uniform_array(light_count, "uniform struct Light ", "light");
-    source += uniform_array(material_2d_count, "uniform struct Material2D ", "mat2D_");
-    source += uniform_array(material_3d_count, "uniform struct Material3D ", "mat3D_");
+    // GLSL names a declared struct type without the word struct ("uniform struct Light x;"
+    // is a syntax error).
+    source += uniform_array(light_count, "uniform Light ", "light");
+    source += uniform_array(material_2d_count, "uniform Material2D ", "mat2D_");
+    source += uniform_array(material_3d_count, "uniform Material3D ", "mat3D_");
 }
 
 void ShaderBase::emit_variables(int section, int space, int newlines) {
