@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "golden_sources.hpp"
+#include "graphics/orvel.hpp"
 #include "graphics/shading/builtin_programs.hpp"
 #include "graphics/shading/shader_fragment.hpp"
 #include "graphics/shading/shader_program.hpp"
@@ -25,11 +26,14 @@ protected:
     void SetUp() override {
         GLContextTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        create_builtin_registry();
+        // A fresh library per test, so each test sees the built-in programs' first build.
+        Orvel::init();
+        started_ = true;
     }
     void TearDown() override {
+        if (!started_) return;
         ShaderProgram::use(nullptr);
-        destroy_builtin_registry();
+        Orvel::deinit();
     }
 
     bool driver_is_45() const { return gl_context()->gl_major == 4 && gl_context()->gl_minor == 5; }
@@ -76,6 +80,9 @@ protected:
     }
 
     CheckRecorder recorder;
+
+private:
+    bool started_ = false;
 };
 
 template <int N>
