@@ -3,7 +3,6 @@
 #include "base/check.hpp"
 #include "platform/native_window.hpp"
 #include "platform/show_state.hpp"
-#include "platform/x11_connection.hpp"
 
 namespace Sarn {
 
@@ -20,7 +19,6 @@ void deinit() {
     frame_registry = nullptr;
     delete menu_items;
     menu_items = nullptr;
-    X11::close_display_if_unused();
 }
 
 namespace Frame {

@@ -96,7 +96,7 @@ extern std::map<std::int32_t, std::pair<void*, void*>>* menu_items;
 
 // Creates the library-wide tables; runs before any frame or context is built.
 void init();
-// Deletes them (and closes the X connection once no window is left).
+// Deletes them; runs after every frame and context is gone.
 void deinit();
 
 // Hands every pending window-system event to the window procedure; never blocks.

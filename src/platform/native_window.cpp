@@ -136,7 +136,6 @@ NativeWindow::NativeWindow(const Flags::Style& style_flags, const Flags::Button&
     set_title("[default title]");
 
     live_windows[handle] = this;
-    X11::window_created();
     XFlush(dpy);
 }
 
@@ -149,7 +148,6 @@ NativeWindow::~NativeWindow() {
     XFreeColormap(dpy, colormap);
     XFreeCursor(dpy, cursor);
     XFlush(dpy);
-    X11::window_destroyed();
 }
 
 NativeWindow* NativeWindow::find(unsigned long handle) {

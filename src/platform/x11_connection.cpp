@@ -15,7 +15,6 @@ namespace Sarn::X11 {
 namespace {
 
 Display* connection = nullptr;
-int live_windows = 0;
 std::map<std::string, Atom> atoms;
 
 int trapped_error = 0;
@@ -43,16 +42,6 @@ Display* display() {
 }
 
 Display* display_if_open() { return connection; }
-
-void close_display_if_unused() {
-    if (connection == nullptr || live_windows > 0) return;
-    XCloseDisplay(connection);
-    connection = nullptr;
-    atoms.clear();
-}
-
-void window_created() { ++live_windows; }
-void window_destroyed() { --live_windows; }
 
 int screen() { return DefaultScreen(display()); }
 

@@ -9,19 +9,14 @@ struct _XDisplay;
 
 namespace Sarn::X11 {
 
-// The connection, opened on first use. Without an X server the program ends with one line
-// on stderr naming the display.
+// The connection, opened on first use and kept until the process ends: a bare X server resets
+// when its last client leaves, so reopening right after closing can fail, and the GL driver
+// keeps per-connection state that must outlive every context. Without an X server the program
+// ends with one line on stderr naming the display.
 _XDisplay* display();
 
 // The connection when it is open, otherwise null; never opens one.
 _XDisplay* display_if_open();
-
-// Closes the connection when no native window is left (called by deinit).
-void close_display_if_unused();
-
-// Native windows alive on the connection; the connection is only closed at zero.
-void window_created();
-void window_destroyed();
 
 int screen();
 unsigned long root_window();

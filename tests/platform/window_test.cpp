@@ -111,7 +111,7 @@ protected:
     }
 
     // A demo-like frame shown with its client area at `at`, sized `size`, once the server
-    // reports it so.
+    // has reported that geometry back (set_size and set_position store theirs at once).
     std::unique_ptr<RecordingFrame> shown_frame(Point at, Extent size) {
         auto frame = std::make_unique<RecordingFrame>(nullptr, DEMO_STYLE, DEMO_BUTTONS);
         frame->set_title("platform test");
@@ -120,8 +120,9 @@ protected:
         frame->set_state(0, 0);
         RecordingFrame* f = frame.get();
         EXPECT_TRUE(pump_until([&] {
-            return viewable(f->native_window->handle) && f->size == size && f->position == at;
-        })) << "size " << f->size.width << "x" << f->size.height << " at " << f->position.x << "," << f->position.y;
+            return viewable(f->native_window->handle) && f->resized == std::vector<int>{size.width, size.height} &&
+                   f->moved == std::vector<int>{at.x, at.y};
+        }));
         return frame;
     }
 };
