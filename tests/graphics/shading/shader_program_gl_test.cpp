@@ -29,6 +29,7 @@ protected:
         // A fresh library per test, so each test sees the built-in programs' first build.
         Orvel::init();
         started_ = true;
+        CheckRecorder::clear();  // start-up's own reports (the OpenCL probe) are not ours
     }
     void TearDown() override {
         if (!started_) return;
@@ -183,7 +184,7 @@ TEST_F(ShadingGLTest, MatrixUniformsReadBack) {
     const Mat3x3f model_block(M(0, 0), M(0, 1), M(0, 2), M(1, 0), M(1, 1), M(1, 2), M(2, 0), M(2, 1), M(2, 2));
     expect_near(read_uniform<3>(program.get(), "mat_N") * transpose(model_block), Mat3x3f(MatrixInit::Identity),
                 "mat_N * transpose(M3)");
-    EXPECT_TRUE(CheckRecorder::messages().empty());
+    EXPECT_EQ(CheckRecorder::messages(), std::vector<std::string>{});
 }
 
 // An upload to a program that is not current reaches neither it nor the bound program.
