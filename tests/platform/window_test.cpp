@@ -184,10 +184,15 @@ TEST_F(WindowTest, ClassNamesTitlesAndHints) {
     EXPECT_TRUE(checks().empty());
 }
 
-TEST_F(WindowTest, ToolWindowIsAUtilityWindow) {
-    RecordingFrame tool(nullptr, STYLE_TOOL | STYLE_BORDER, BUTTON_NONE);
+TEST_F(WindowTest, ToolWindowIsAUtilityWindowOfItsParent) {
+    RecordingFrame parent(nullptr, DEMO_STYLE, DEMO_BUTTONS);
+    RecordingFrame tool(&parent, STYLE_TOOL | STYLE_BORDER, BUTTON_NONE);
     EXPECT_EQ(long_property(tool.native_window->handle, "_NET_WM_WINDOW_TYPE", XA_ATOM),
               std::vector<long>{static_cast<long>(X11::atom("_NET_WM_WINDOW_TYPE_UTILITY"))});
+    // A parent frame makes an owned top-level window, as the window manager sees it.
+    Window owner = 0;
+    ASSERT_TRUE(XGetTransientForHint(dpy(), tool.native_window->handle, &owner));
+    EXPECT_EQ(owner, parent.native_window->handle);
 }
 
 TEST_F(WindowTest, ClientGeometryFollowsSetSizeAndSetPosition) {
@@ -320,6 +325,74 @@ TEST_F(WindowTest, InjectedInputBecomesEvents) {
     XFlush(dpy());
     ASSERT_TRUE(pump_until([&] { return !input.is_key_down(27); }));
     EXPECT_FALSE(input.is_key_down(83));
+
+    // A letter gives its upper-case code whatever the shift state; Shift gives 16.
+    frame->observer = nullptr;
+    const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L);
+    const KeyCode s_key = XKeysymToKeycode(dpy(), XK_s);
+    XTestFakeKeyEvent(dpy(), shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(), s_key, True, CurrentTime);
+    XFlush(dpy());
+    ASSERT_TRUE(pump_until([&] { return input.is_key_down(83); }));
+    EXPECT_TRUE(input.is_key_down(16));
+    XTestFakeKeyEvent(dpy(), s_key, False, CurrentTime);
+    XTestFakeKeyEvent(dpy(), shift, False, CurrentTime);
+    XFlush(dpy());
+    ASSERT_TRUE(pump_until([&] { return !input.is_key_down(16) && !input.is_key_down(83); }));
+}
+
+TEST_F(WindowTest, SyntheticConfigureCarriesRootCoordinates) {
+    auto frame = shown_frame(Point{150, 120}, Extent{200, 100});
+    Window window = frame->native_window->handle;
+    // Window managers confirm a move with a synthetic ConfigureNotify in root coordinates,
+    // which must be taken as they are, not translated again.
+    XEvent configure{};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.event = window;
+    configure.xconfigure.window = window;
+    configure.xconfigure.x = 151;
+    configure.xconfigure.y = 121;
+    configure.xconfigure.width = 200;
+    configure.xconfigure.height = 100;
+    XSendEvent(dpy(), window, False, StructureNotifyMask, &configure);
+    frame->slots.clear();
+    ASSERT_TRUE(pump_until([&] { return frame->moved == std::vector<int>{151, 121}; }));
+    EXPECT_EQ(frame->position, (Point{151, 121}));
+    EXPECT_EQ(frame->slots, (std::vector<int>{24, 7, 2}));  // same size: no resize
+}
+
+TEST_F(WindowTest, PingFromTheWindowManagerIsAnswered) {
+    RecordingFrame frame(nullptr, DEMO_STYLE, DEMO_BUTTONS);
+    // A second client listens on the root window, where the answer goes.
+    Display* listener = XOpenDisplay(nullptr);
+    ASSERT_NE(listener, nullptr);
+    const Window root = DefaultRootWindow(listener);
+    XSelectInput(listener, root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(listener, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(listener, "_NET_WM_PING", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = frame.native_window->handle;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(ping);
+    request.xclient.data.l[1] = 4242;  // the WM's timestamp comes back unchanged
+    request.xclient.data.l[2] = static_cast<long>(frame.native_window->handle);
+    XSendEvent(listener, frame.native_window->handle, False, NoEventMask, &request);
+    XSync(listener, False);
+
+    bool answered = false;
+    EXPECT_TRUE(pump_until([&] {
+        while (!answered && XPending(listener) > 0) {
+            XEvent event;
+            XNextEvent(listener, &event);
+            answered = event.type == ClientMessage && event.xclient.window == root &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == 4242;
+        }
+        return answered;
+    }));
+    XCloseDisplay(listener);
+    EXPECT_TRUE(frame.slots.empty());  // a ping is no event of the frame
 }
 
 TEST_F(WindowTest, MinimiseMaximiseAndRestoreWithAWindowManager) {
