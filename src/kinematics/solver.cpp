@@ -11,11 +11,21 @@ namespace Brakel {
 
 namespace {
 
+int supported_dofs(const JointBase& joint) {
+    return joint.dof_x.supported + joint.dof_y.supported + joint.dof_z.supported + joint.dof_slide.supported;
+}
+
 int count_supported_dofs(const std::vector<JointBase*>& joints) {
     int count = 0;
-    for (const JointBase* joint : joints)
-        count += joint->dof_x.supported + joint->dof_y.supported + joint->dof_z.supported + joint->dof_slide.supported;
+    for (const JointBase* joint : joints) count += supported_dofs(*joint);
     return count;
+}
+
+// Whether `joint` lies on the path from the effector's body up to the root, i.e. moves it.
+bool moves(const JointBase& joint, const Effector& effector) {
+    for (const RigidBody* body = effector.rigid; body->joint_parent != nullptr; body = body->joint_parent->rigid_parent)
+        if (body->joint_parent == &joint) return true;
+    return false;
 }
 
 bool goal_is_set(const Effector& effector) {
@@ -52,7 +62,15 @@ void System::solve(int iterations) {
         for (const Effector* effector : effectors) {
             const Vec3f si = effector->get_position_target();
             int j = 0;
-            for (const JointBase* joint : joints) joint->fill_jacobian(J, row, j, si);
+            for (const JointBase* joint : joints) {
+                // A joint that does not carry the effector leaves its columns zero in the
+                // effector's rows; otherwise effectors short of the chain's end get a step
+                // computed for motions they do not have.
+                if (moves(*joint, *effector))
+                    joint->fill_jacobian(J, row, j, si);
+                else
+                    j += supported_dofs(*joint);
+            }
             row += 3;
         }
 

@@ -36,18 +36,21 @@ public:
     JointSlide* add_joint_slide(RigidBody* parent, RigidBody* child, float s);
 
     // Runs `iterations` full pseudo-inverse steps on the target values of all supported degrees
-    // of freedom so that every effector's target position approaches its goal. A chain beyond
+    // of freedom so that every effector's target position approaches its goal. An effector's
+    // rows are filled only by the joints between its body and the root. A chain beyond
     // the solver's limits (MAX_EFFECTORS, MAX_DOFS) or an effector whose goal was never set is
     // reported and nothing changes. Displayed values move only with the joints' update().
     void solve(int iterations);
 
-    // The four drawing passes, each with the current program, in creation order: joint points,
+    // The drawing passes, each with the current program, in creation order: joint points,
     // joint gauges, body lines (model matrix and colour set by the caller), body centres with
-    // their effectors and goals.
+    // their effectors and goals, and the lines from effectors to goals.
     void draw_joint_points(Orvel::Shading::ShaderProgram* program) const;
     void draw_joint_dofs(Orvel::Shading::ShaderProgram* program) const;
     void draw_rigid_lines(Orvel::Shading::ShaderProgram* program) const;
     void draw_rigid_points(Orvel::Shading::ShaderProgram* program) const;
+    // The line from every effector to its goal.
+    void draw_goal_lines(Orvel::Shading::ShaderProgram* program) const;
 
     std::vector<RigidBody*> rigids;  // owned, in creation order
     std::vector<JointBase*> joints;  // owned, in creation order, which orders the Jacobian's columns
