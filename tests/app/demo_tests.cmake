@@ -1,0 +1,9 @@
+# The demonstration's own tests, included from this folder's CMakeLists.txt.
+find_package(X11 REQUIRED)
+
+# In process, on a real context: interaction, picking and the picture MyFrame draws. They send
+# input through the window procedure and a real resize through the window manager.
+ikdemo_add_test(NAME my_frame_gl_test
+  SOURCES my_frame_input_gl_test.cpp my_frame_picking_gl_test.cpp my_frame_render_gl_test.cpp
+  LIBS ikapp
+  LOCK)
