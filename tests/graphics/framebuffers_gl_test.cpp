@@ -199,6 +199,20 @@ TEST_F(FramebufferGLTest, CopyReportsMismatchedRectanglesAndBadFilters) {
                                                   "Invalid framebuffer copy filter!"}));
 }
 
+TEST_F(FramebufferGLTest, ColourOnlyObjectResolvesItsColour) {
+    // Without a depth attachment the resolve asks for depth and stencil too; GL ignores
+    // buffers the framebuffers lack.
+    FBO2D fbo(Vec2i(16, 16), 4);
+    ASSERT_TRUE(fbo.attach_color_renderbuffer(8, 0));
+    bind_write_all(&fbo);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fbo.resolve(0);
+    bind_read(fbo.resolve_twin.get(), 0);
+    EXPECT_EQ(read_pixel(8, 8), (Pixel{0, 0, 255, 255}));
+    EXPECT_TRUE(checks().empty());
+}
+
 // Draws into a 4-sample object, resolves it and copies it to a window, as the demo does.
 class ResolveGLTest : public FramebufferGLTest {
 protected:
