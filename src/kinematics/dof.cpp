@@ -15,7 +15,13 @@ void DOFBase::set_constraint(float min, float max) {
 }
 
 void DOFBase::update(float t) {
-    if (supported) value += (value_target - value) * t;
+    if (!supported) return;
+    // A full step lands on the target exactly; the rounded difference could overshoot it by
+    // an ulp and leave a clamped value just outside its limits.
+    if (t == 1.0f)
+        value = value_target;
+    else
+        value += (value_target - value) * t;
 }
 
 void DOFAngleBase::constrain() {

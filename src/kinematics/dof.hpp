@@ -21,7 +21,8 @@ public:
     // takes the limits. The current values are left alone.
     void set_constraint(float min, float max);
 
-    // value += (value_target - value) * t, for a supported record only.
+    // value += (value_target - value) * t, for a supported record only; t = 1 gives the target
+    // exactly.
     void update(float t);
 
     bool supported = false;

@@ -80,6 +80,15 @@ TEST_F(DOFTest, UpdateMovesOnlySupportedValuesTowardTheirTargets) {
     supported.update(1.0f);
     EXPECT_EQ(supported.value, 40.0f);
 
+    // A full step lands on the target exactly, even where value + (target - value) rounds past
+    // it (here to -0.30000007, outside a slide's lower limit of -0.3).
+    JointBase::DOFSlide slide;
+    slide.supported = true;
+    slide.value = -1.58346617f;
+    slide.value_target = -0.3f;
+    slide.update(1.0f);
+    EXPECT_EQ(slide.value, -0.3f);
+
     JointBase::DOFAngleZ unsupported;
     unsupported.value_target = 40;
     unsupported.update(1.0f);
