@@ -75,6 +75,11 @@ TEST_F(FramebufferGLTest, ThirtyTwoSampleRequestIsCappedByTheDriverAndComplete) 
               static_cast<GLint>(static_cast<AttachmentRenderbufferBase*>(twin)->renderbuffer));
     EXPECT_EQ(own->attachment_point, static_cast<GLenum>(GL_COLOR_ATTACHMENT1));
     EXPECT_EQ(fbo.attachments.at(-1)->buffer, static_cast<GLenum>(GL_NONE));
+    EXPECT_EQ(fbo.get_color_attachment(0), nullptr);
+    EXPECT_TRUE(checks().empty());
+    EXPECT_EQ(fbo.get_color_attachment(-1), nullptr);  // the depth key is no colour attachment
+    EXPECT_EQ(checks(), std::vector<std::string>{"Color attachment target index must be nonnegative!"});
+    CheckRecorder::clear();
     // Attaching left the bindings where the library records them.
     EXPECT_EQ(gl_bindings().draw_framebuffer, 0);
     EXPECT_TRUE(checks().empty());

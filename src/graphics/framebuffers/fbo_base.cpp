@@ -84,7 +84,8 @@ bool FBOBase::is_complete() {
 
 AttachmentBase* FBOBase::get_color_attachment(int index) {
     check(index >= 0, "Color attachment target index must be nonnegative!");
-    if (attachments.find(index) == attachments.end()) return nullptr;
+    // Negative keys hold the depth attachments, which are no colour attachment.
+    if (index < 0 || attachments.find(index) == attachments.end()) return nullptr;
     FBOBase* holder = samples >= 2 && resolve_twin ? resolve_twin.get() : this;
     const auto found = holder->attachments.find(index);
     return found != holder->attachments.end() ? found->second.get() : nullptr;
