@@ -41,7 +41,9 @@ protected:
         Orvel::Shading::ShaderProgram::use(nullptr);
         CheckRecorder::clear();
     }
+    // Skipped tests have no context: nothing to put back.
     void TearDown() override {
+        if (gl_context() == nullptr) return;
         Orvel::Shading::ShaderProgram::use(nullptr);
         Orvel::FBO::bind_write(nullptr);
         Orvel::FBO::bind_read(nullptr);
