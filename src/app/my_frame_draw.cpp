@@ -69,6 +69,9 @@ void MyFrame::draw() {
     program_basic->set_view_matrix(mat_V);
     program_basic->set_model_matrix(identity());
     grid->draw(1, false);
+    // The effector-to-goal lines need a program that keeps line fragments; the point-sprite
+    // program discards them on drivers where gl_PointCoord is 0 for lines.
+    system->draw_goal_lines(program_basic);
 
     glLineWidth(BODY_LINE_WIDTH);
     program_basic->set_model_matrix(identity());

@@ -168,10 +168,13 @@ void Effector::draw(Orvel::Shading::ShaderProgram* program) const {
     draw_dot(Vec3f(1.0f, 1.0f, 0.0f));
     program->set_model_matrix(get_translate(goal));
     draw_dot(Vec3f(1.0f, 0.5f, 0.0f));
+}
+
+void Effector::draw_goal_line(Orvel::Shading::ShaderProgram* program) const {
     program->set_model_matrix(Mat4x4f(MatrixInit::Identity));
     begin(2, false);
     color(0.2f, 0.2f, 0.2f, 1.0f);
-    vertex(position);
+    vertex(get_position());
     vertex(goal);
     end();
 }
@@ -190,6 +193,11 @@ void System::draw_rigid_lines(Orvel::Shading::ShaderProgram*) const {
 
 void System::draw_rigid_points(Orvel::Shading::ShaderProgram* program) const {
     for (const RigidBody* rigid : rigids) rigid->draw_points(program);
+}
+
+void System::draw_goal_lines(Orvel::Shading::ShaderProgram* program) const {
+    for (const RigidBody* rigid : rigids)
+        for (const Effector* effector : rigid->effectors) effector->draw_goal_line(program);
 }
 
 }  // namespace Brakel

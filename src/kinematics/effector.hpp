@@ -19,9 +19,11 @@ public:
     Vec3f get_position() const;
     Vec3f get_position_target() const;
 
-    // A yellow point at the displayed position, an orange point at the goal and a dark grey
-    // line between them.
+    // A yellow point at the displayed position and an orange point at the goal.
     void draw(Orvel::Shading::ShaderProgram* program) const;
+    // A dark grey line from the displayed position to the goal. Apart from the points, since
+    // a point-sprite program may discard lines (gl_PointCoord is undefined for them).
+    void draw_goal_line(Orvel::Shading::ShaderProgram* program) const;
 
     RigidBody* rigid;  // not owned
     Vec3f offset;      // in the body's centre frame

@@ -59,11 +59,13 @@ protected:
         App::context->make_current(frame);
         App::context->set_vsync(false);
         pump_until([&] { return frame->size.width == 1024 && frame->size.height == 768; });
-        // The window manager still reparents and configures the fresh window for a moment;
-        // the driver reallocates the window's buffers (depth included) when it notices, so
-        // picking reads are only meaningful once that has settled.
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        // The window manager reparents and configures the fresh window, and the driver takes
+        // the window's size (for its back and depth buffers) anew only when a frame is
+        // presented. Until then picking may read outside the buffers it still has, so let the
+        // window settle and present a first frame, as the loop would.
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         pump_until([&] { return std::chrono::steady_clock::now() > settle; });
+        frame->update(true);
     }
 
     void TearDown() override {
@@ -110,11 +112,10 @@ protected:
         Sarn::window_procedure(message);
     }
 
-    // One loop iteration as main runs it, without presenting, so the back buffer keeps the
-    // frame for reading.
+    // One loop iteration as main runs it, without the message pump and the rate limit.
     void iterate() {
         App::step_solver();
-        frame->draw();
+        frame->update(true);
     }
 
     // RGBA bytes of the window's back buffer, bottom row first.

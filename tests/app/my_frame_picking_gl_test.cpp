@@ -68,7 +68,7 @@ TEST_F(MyFramePickingTest, ShiftDragKeepsTheGoalOnTheVerticalPlaneFacingTheCamer
 
     send_key(MessageKind::KeyDown, App::KEY_SHIFT);
     send(MessageKind::LeftDown);
-    for (const V3 offset : {V3{0, 1.5, 0}, V3{0, 3.0, 0}, 1.0 * along + V3{0, 0.5, 0}}) {
+    for (const V3 offset : {V3{0, 1.5, 0}, V3{0, 2.0, 0}, 1.0 * along + V3{0, 0.5, 0}, V3{0, 1.8, 0} - 1.0 * along}) {
         int px = 0;
         int py = 0;
         point_at(ground + offset, px, py);

@@ -28,7 +28,7 @@ const ColorTest BLACK = [](Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; };
 
 class MyFrameRenderTest : public DemoFrameTest {
 protected:
-    // Draws one frame the way the loop does (without presenting) and reads the window back.
+    // Draws one frame the way the loop does, without presenting, and reads the back buffer.
     void draw_and_read() {
         frame->draw();
         pixels = read_window();
@@ -120,6 +120,7 @@ TEST_F(MyFrameRenderTest, AfterAResizeTheSceneFillsTheNewWindow) {
     frame->set_size(800, 600);
     ASSERT_TRUE(pump_until([&] { return App::window_width == 800 && App::window_height == 600; }))
         << "no resize event arrived";
+    frame->update(true);  // the driver takes the new window size when a frame is presented
     draw_and_read();
     EXPECT_TRUE(shows({0, 0.25, 0}, 1, CYAN, "root body line"));
     EXPECT_TRUE(shows({-4, 0, -2.5}, 2, GRID_GREY, "grid line x = -4"));
@@ -128,7 +129,7 @@ TEST_F(MyFrameRenderTest, AfterAResizeTheSceneFillsTheNewWindow) {
 
 TEST_F(MyFrameRenderTest, TheSolvedChainReachesTheGoalOnScreen) {
     for (int i = 0; i < 100; ++i) iterate();
-    pixels = read_window();
+    draw_and_read();
     // The effector covers the goal; the tip body's line ends there.
     EXPECT_TRUE(shows({1.5, 0, 1.5}, 1, YELLOW, "effector at the goal"));
     EXPECT_TRUE(shows({0, 0.25, 0}, 1, CYAN, "root body line"));
