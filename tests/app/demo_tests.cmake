@@ -7,3 +7,11 @@ ikdemo_add_test(NAME my_frame_gl_test
   SOURCES my_frame_input_gl_test.cpp my_frame_picking_gl_test.cpp my_frame_render_gl_test.cpp
   LIBS ikapp
   LOCK)
+
+# The executable as a user meets it, driven from a second X client through XTest.
+ikdemo_add_test(NAME ikdemo_process_test
+  SOURCES ikdemo_process_test.cpp
+  LIBS X11::X11 X11::Xtst
+  LOCK)
+target_compile_definitions(ikdemo_process_test PRIVATE IKDEMO_EXECUTABLE="$<TARGET_FILE:ikdemo>")
+add_dependencies(ikdemo_process_test ikdemo)

@@ -1,0 +1,153 @@
+// The demo executable as a user meets it: its window, its output, its reaction to the mouse,
+// the keyboard, a resize and the close button, watched from a second X client.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "demo_process.hpp"
+#include "orbit_camera_model.hpp"
+#include "support/display.hpp"
+#include "x_client.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* TITLE = "Inverse Kinematics - Tervanis - 2014";
+constexpr const char* COMPILE_LOG = "Builtin shader compile:\n";
+constexpr const char* LINK_LOG = "Builtin shader link:\n";
+
+bool is_cyan(std::uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF);
+    const int g = static_cast<int>(rgb >> 8 & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    return r < 60 && g > 200 && b > 200;
+}
+
+class IkdemoProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IKDEMO_NEED_DISPLAY();
+        ASSERT_NE(x.display(), nullptr);
+        ASSERT_TRUE(demo.started());
+        window = x.wait_for_window(TITLE, 20s);
+        ASSERT_NE(window, 0u) << "no window titled \"" << TITLE << "\" appeared";
+    }
+
+    // Lets the demo run for a while (it draws up to 60 frames a second).
+    static void run_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+    // Whether cyan appears within a few pixels of where the camera puts the root body's line,
+    // which never moves: from the origin up to (0, 0.5, 0).
+    bool root_line_shown(double distance) {
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint32_t> pixels = x.capture(window, width, height);
+        const OrbitCameraModel camera(20, 20, distance, width, height);
+        double wx = 0;
+        double wy = 0;
+        camera.project({0, 0.25, 0}, wx, wy);
+        const int cx = static_cast<int>(wx);
+        const int cy = height - 1 - static_cast<int>(wy);  // the image's rows run top down
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x0 = cx - 2; x0 <= cx + 2; ++x0)
+                if (y >= 0 && x0 >= 0 && y < height && x0 < width && is_cyan(pixels[static_cast<size_t>(y) * width + x0]))
+                    return true;
+        return false;
+    }
+
+    std::vector<std::uint32_t> picture() {
+        int width = 0;
+        int height = 0;
+        return x.capture(window, width, height);
+    }
+
+    XClient x;
+    DemoProcess demo{IKDEMO_EXECUTABLE};
+    Window window = 0;
+};
+
+TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
+    EXPECT_EQ(x.title(window), TITLE);
+    int left = 0, top = 0, width = 0, height = 0;
+    x.geometry(window, left, top, width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(left, 200);
+    EXPECT_EQ(top, 100);
+
+    run_for(1500ms);
+    EXPECT_TRUE(root_line_shown(6.0)) << "the chain is not drawn";
+    EXPECT_EQ(demo.output(), "") << "nothing may be printed before the first drag";
+
+    // The pointer passing over the window changes nothing; a wheel notch toward the user
+    // zooms out.
+    x.move_pointer(window, 700, 600);
+    run_for(300ms);
+    const std::vector<std::uint32_t> before_wheel = picture();
+    x.click(5);
+    run_for(500ms);
+    EXPECT_NE(picture(), before_wheel) << "the wheel did not change the picture";
+    EXPECT_TRUE(root_line_shown(6.0 * 1.1111112));
+
+    // S is an extra solver step: at rest it leaves the chain where it is and the demo running.
+    x.key(window, XK_s);
+    run_for(300ms);
+    EXPECT_TRUE(demo.running());
+    EXPECT_EQ(demo.output(), "");
+
+    // A left drag over the ground moves the goal and builds the picking program, whose logs
+    // are printed once.
+    const std::vector<std::uint32_t> before_drag = picture();
+    x.move_pointer(window, 700, 600);
+    x.button(1, true);
+    for (int step = 1; step <= 10; ++step) {
+        x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
+        run_for(30ms);
+    }
+    x.button(1, false);
+    run_for(1000ms);
+    EXPECT_NE(picture(), before_drag) << "the drag did not change the picture";
+    EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << demo.output();
+    EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << demo.output();
+    EXPECT_EQ(demo.output().rfind(COMPILE_LOG, 0), 0u) << "the output starts with something else";
+
+    x.move_pointer(window, 300, 650);
+    x.button(1, true);
+    x.move_pointer(window, 320, 640);
+    run_for(300ms);
+    x.button(1, false);
+    run_for(300ms);
+    EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << "a second drag printed again";
+    EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << "a second drag printed again";
+
+    // Resized, it keeps drawing the scene centred in the new client area.
+    x.resize(window, 800, 600);
+    run_for(1000ms);
+    x.geometry(window, left, top, width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_TRUE(root_line_shown(6.0 * 1.1111112)) << "the chain is not where it belongs after the resize";
+
+    const std::string output = demo.output();
+    x.key(window, XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(demo.wait_exit(5s, status)) << "Escape did not end the demo";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(demo.output(), output) << "nothing more is printed on the way out";
+}
+
+TEST_F(IkdemoProcessTest, TheCloseButtonEndsTheDemoWithStatusZero) {
+    run_for(500ms);
+    x.request_close(window);
+    int status = -1;
+    ASSERT_TRUE(demo.wait_exit(5s, status)) << "closing the window did not end the demo";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(demo.output(), "");
+}
+
+}  // namespace
