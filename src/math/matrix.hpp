@@ -4,7 +4,11 @@
 
 #include "base/check.hpp"
 
-// Scoped because X11's headers define a macro named None.
+// X11's headers define None as a macro, which would rewrite the enumerator below and this
+// header's uses of it; the macro is set aside here and restored at the end of the header.
+#pragma push_macro("None")
+#undef None
+
 enum class MatrixInit { None = 0, Identity = 1, Zeros = 2, Ones = 3 };
 
 // Reports a bad element index through check and then ends the program with the same message
@@ -188,3 +192,5 @@ Matrix<T, R, C> operator*(typename Matrix<T, R, C>::value_type s, const Matrix<T
     for (int i = 0; i < R * C; ++i) result.data()[i] = s * m.data()[i];
     return result;
 }
+
+#pragma pop_macro("None")
