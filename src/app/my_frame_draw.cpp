@@ -88,8 +88,10 @@ void MyFrame::draw() {
 
     draw_goal_marker();
 
+    // One blit from the multisampled colour to the window resolves and copies at once. A
+    // separate resolve into the object's single-sampled twin would also resolve the depth,
+    // which nothing reads, and costs the software renderer more than half a frame.
     Orvel::FBO::bind_write(nullptr);
-    fbo->resolve(1);
     Orvel::FBO::bind_read(fbo, 1);
     Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
     Orvel::FBO::bind_read(nullptr);
