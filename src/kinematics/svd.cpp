@@ -1,16 +1,29 @@
 #include "kinematics/svd.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <Eigen/SVD>
 
 namespace Brakel {
 
-void singular_value_decomposition(const float* a, int m, int n, float* u, float* singular_values, float* v) {
-    Eigen::MatrixXf A2(m, n);
+namespace {
+
+constexpr unsigned int FULL_U_AND_V = Eigen::ComputeFullU | Eigen::ComputeFullV;
+
+// Copies the row-major `a` into A2 and tells whether every entry is finite.
+bool copy_in(const float* a, int m, int n, Eigen::MatrixXf& A2) {
+    bool finite = true;
     for (int r = 0; r < m; ++r)
-        for (int c = 0; c < n; ++c) A2(r, c) = a[r * n + c];
+        for (int c = 0; c < n; ++c) {
+            const float x = a[r * n + c];
+            finite = finite && std::isfinite(x);
+            A2(r, c) = x;
+        }
+    return finite;
+}
 
-    Eigen::JacobiSVD<Eigen::MatrixXf> svd(A2, Eigen::ComputeFullU | Eigen::ComputeFullV);
-
+void copy_out(const Eigen::JacobiSVD<Eigen::MatrixXf>& svd, int m, int n, float* u, float* singular_values, float* v) {
     const Eigen::MatrixXf& U2 = svd.matrixU();
     for (int r = 0; r < m; ++r)
         for (int c = 0; c < m; ++c) u[r * m + c] = U2(r, c);
@@ -19,6 +32,51 @@ void singular_value_decomposition(const float* a, int m, int n, float* u, float*
     const Eigen::MatrixXf& V2 = svd.matrixV();
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) v[r * n + c] = V2(r, c);
+}
+
+// Eigen refuses a matrix with a non-finite entry and leaves its outputs as they were
+// (uninitialised in a new decomposition, the previous matrix's in a reused one), and Eigen 3.4
+// keeps reporting that refusal for every later matrix of a reused decomposition. So such a
+// matrix never reaches Eigen and its decomposition is all NaN.
+void fill_nan(int m, int n, float* u, float* singular_values, float* v) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < m * m; ++i) u[i] = nan;
+    for (int i = 0; i < (m < n ? m : n); ++i) singular_values[i] = nan;
+    for (int i = 0; i < n * n; ++i) v[i] = nan;
+}
+
+}  // namespace
+
+void singular_value_decomposition(const float* a, int m, int n, float* u, float* singular_values, float* v) {
+    Eigen::MatrixXf A2(m, n);
+    if (!copy_in(a, m, n, A2)) {
+        fill_nan(m, n, u, singular_values, v);
+        return;
+    }
+    const Eigen::JacobiSVD<Eigen::MatrixXf> svd(A2, FULL_U_AND_V);
+    copy_out(svd, m, n, u, singular_values, v);
+}
+
+// Constructed with its size and options, JacobiSVD sizes all its matrices, those of its QR
+// preconditioner included; compute() on a matrix of that size then only overwrites them.
+struct SingularValueDecomposition::Workspace {
+    Workspace(int m, int n) : A2(m, n), svd(m, n, FULL_U_AND_V) {}
+    Eigen::MatrixXf A2;
+    Eigen::JacobiSVD<Eigen::MatrixXf> svd;
+};
+
+SingularValueDecomposition::SingularValueDecomposition(int m, int n)
+    : m_(m), n_(n), workspace_(std::make_unique<Workspace>(m, n)) {}
+
+SingularValueDecomposition::~SingularValueDecomposition() = default;
+
+void SingularValueDecomposition::compute(const float* a, float* u, float* singular_values, float* v) {
+    if (!copy_in(a, m_, n_, workspace_->A2)) {
+        fill_nan(m_, n_, u, singular_values, v);
+        return;
+    }
+    workspace_->svd.compute(workspace_->A2, FULL_U_AND_V);
+    copy_out(workspace_->svd, m_, n_, u, singular_values, v);
 }
 
 }  // namespace Brakel
