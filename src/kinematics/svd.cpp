@@ -5,33 +5,41 @@
 
 #include <Eigen/SVD>
 
+#include "kinematics/solver_sizes.hpp"
+
 namespace Brakel {
 
 namespace {
 
 constexpr unsigned int FULL_U_AND_V = Eigen::ComputeFullU | Eigen::ComputeFullV;
 
-// Copies the row-major `a` into A2 and tells whether every entry is finite.
+// Row-major arrays in and out of Eigen's column-major matrices. Sizes known at compile time
+// (M, N > 0) let the compiler unroll the transposing copies; 0 means "given at run time".
+template <int M, int N>
 bool copy_in(const float* a, int m, int n, Eigen::MatrixXf& A2) {
+    if constexpr (M > 0) m = M, n = N;
+    float* out = A2.data();
     bool finite = true;
     for (int r = 0; r < m; ++r)
         for (int c = 0; c < n; ++c) {
             const float x = a[r * n + c];
-            finite = finite && std::isfinite(x);
-            A2(r, c) = x;
+            finite &= std::isfinite(x);
+            out[c * m + r] = x;
         }
     return finite;
 }
 
+template <int M, int N>
 void copy_out(const Eigen::JacobiSVD<Eigen::MatrixXf>& svd, int m, int n, float* u, float* singular_values, float* v) {
-    const Eigen::MatrixXf& U2 = svd.matrixU();
+    if constexpr (M > 0) m = M, n = N;
+    const float* U2 = svd.matrixU().data();
     for (int r = 0; r < m; ++r)
-        for (int c = 0; c < m; ++c) u[r * m + c] = U2(r, c);
-    const Eigen::VectorXf& values = svd.singularValues();
-    for (int i = 0; i < values.size(); ++i) singular_values[i] = values(i);
-    const Eigen::MatrixXf& V2 = svd.matrixV();
+        for (int c = 0; c < m; ++c) u[r * m + c] = U2[c * m + r];
+    const float* values = svd.singularValues().data();
+    for (int i = 0; i < (m < n ? m : n); ++i) singular_values[i] = values[i];
+    const float* V2 = svd.matrixV().data();
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) v[r * n + c] = V2(r, c);
+        for (int c = 0; c < n; ++c) v[r * n + c] = V2[c * n + r];
 }
 
 // Eigen refuses a matrix with a non-finite entry and leaves its outputs as they were
@@ -49,12 +57,12 @@ void fill_nan(int m, int n, float* u, float* singular_values, float* v) {
 
 void singular_value_decomposition(const float* a, int m, int n, float* u, float* singular_values, float* v) {
     Eigen::MatrixXf A2(m, n);
-    if (!copy_in(a, m, n, A2)) {
+    if (!copy_in<0, 0>(a, m, n, A2)) {
         fill_nan(m, n, u, singular_values, v);
         return;
     }
     const Eigen::JacobiSVD<Eigen::MatrixXf> svd(A2, FULL_U_AND_V);
-    copy_out(svd, m, n, u, singular_values, v);
+    copy_out<0, 0>(svd, m, n, u, singular_values, v);
 }
 
 // Constructed with its size and options, JacobiSVD sizes all its matrices, those of its QR
@@ -71,12 +79,19 @@ SingularValueDecomposition::SingularValueDecomposition(int m, int n)
 SingularValueDecomposition::~SingularValueDecomposition() = default;
 
 void SingularValueDecomposition::compute(const float* a, float* u, float* singular_values, float* v) {
-    if (!copy_in(a, m_, n_, workspace_->A2)) {
+    // The solver's shape, JACOBIAN_ROWS x MAX_DOFS, is the one that runs every frame.
+    const bool solver_shape = m_ == JACOBIAN_ROWS && n_ == MAX_DOFS;
+    const bool finite = solver_shape ? copy_in<JACOBIAN_ROWS, MAX_DOFS>(a, m_, n_, workspace_->A2)
+                                     : copy_in<0, 0>(a, m_, n_, workspace_->A2);
+    if (!finite) {
         fill_nan(m_, n_, u, singular_values, v);
         return;
     }
     workspace_->svd.compute(workspace_->A2, FULL_U_AND_V);
-    copy_out(workspace_->svd, m_, n_, u, singular_values, v);
+    if (solver_shape)
+        copy_out<JACOBIAN_ROWS, MAX_DOFS>(workspace_->svd, m_, n_, u, singular_values, v);
+    else
+        copy_out<0, 0>(workspace_->svd, m_, n_, u, singular_values, v);
 }
 
 }  // namespace Brakel
