@@ -141,6 +141,10 @@ Vec3f MyFrame::get_camera_position() const {
 }
 
 void MyFrame::rebuild_fbo() {
+    // A minimised window reports no pixels. A framebuffer without pixels is incomplete (which a
+    // debug context treats as fatal) and nothing is drawn then, so the current one stays until
+    // the window has a size again.
+    if (fbo != nullptr && (window_width < 1 || window_height < 1)) return;
     delete fbo;
     fbo = new Orvel::FBO::FBO2D(Vec2i(window_width, window_height), FBO_SAMPLES);
     fbo->attach_color_renderbuffer(FBO_COLOR_PRECISION, FBO_COLOR_INDEX);

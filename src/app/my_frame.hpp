@@ -57,7 +57,8 @@ public:
     Vec3f get_camera_position() const;
 
     // Replaces the framebuffer with one of window_width x window_height: 32 samples (as many
-    // as the driver allows), RGBA8 colour at index 1, 32-bit depth.
+    // as the driver allows), RGBA8 colour at index 1, 32-bit depth. An empty size keeps the
+    // framebuffer there is.
     void rebuild_fbo();
 
     Orvel::FBO::FBO2D* fbo = nullptr;           // owned

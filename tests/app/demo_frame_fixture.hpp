@@ -104,6 +104,15 @@ protected:
         message.key = key;
         Sarn::window_procedure(message);
     }
+    void send_size(int width, int height, int size_kind) {
+        Sarn::Message message;
+        message.window = frame->native_window->handle;
+        message.kind = Sarn::MessageKind::Size;
+        message.width = width;
+        message.height = height;
+        message.size_kind = size_kind;
+        Sarn::window_procedure(message);
+    }
     void send_wheel(int amount) {
         Sarn::Message message;
         message.window = frame->native_window->handle;

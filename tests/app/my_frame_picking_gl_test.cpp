@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "demo_frame_fixture.hpp"
+#include "graphics/framebuffers/fbo_2d.hpp"
 #include "orbit_camera_model.hpp"
 
 namespace {
@@ -115,6 +116,24 @@ TEST_F(MyFramePickingTest, ACursorBeyondTheWindowPicksAtTheNearestEdgePixel) {
         iterate();
         EXPECT_EQ(goal(), at_edge) << "cursor at (" << c.outside_x << ", " << c.outside_y << ")";
     }
+}
+
+// Minimised, the window has no pixels to draw or pick from; the goal must not turn into NaN
+// or jump, and picking works again once the window is restored.
+TEST_F(MyFramePickingTest, AMinimisedWindowNeitherDrawsNorMovesTheGoal) {
+    send(MessageKind::MouseMove, 600, 500);
+    send(MessageKind::LeftDown);
+    send_size(0, 0, Sarn::SizeKind::MINIMIZED);
+    EXPECT_EQ(App::window_width, 0);
+    EXPECT_EQ(frame->fbo->size[0], 1024) << "an empty framebuffer would be incomplete";
+    const Vec3f before = goal();
+    iterate();
+    EXPECT_EQ(goal(), before);
+
+    send_size(1024, 768, Sarn::SizeKind::RESTORED);
+    iterate();
+    EXPECT_NEAR(goal()[1], 0.0f, 1e-3f) << "picking on the ground again";
+    EXPECT_NE(goal(), before);
 }
 
 }  // namespace
