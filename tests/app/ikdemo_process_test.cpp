@@ -39,6 +39,17 @@ protected:
     // Lets the demo run for a while (it draws up to 60 frames a second).
     static void run_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
+    // Whether `condition` comes true within `timeout`; a loaded machine may need a while.
+    template <typename Condition>
+    static bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
     // Whether cyan appears within a few pixels of where the camera puts the root body's line,
     // which never moves: from the origin up to (0, 0.5, 0).
     bool root_line_shown(double distance) {
@@ -78,8 +89,8 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
     EXPECT_EQ(left, 200);
     EXPECT_EQ(top, 100);
 
-    run_for(1500ms);
-    EXPECT_TRUE(root_line_shown(6.0)) << "the chain is not drawn";
+    EXPECT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
+    run_for(1000ms);
     EXPECT_EQ(demo.output(), "") << "nothing may be printed before the first drag";
 
     // The pointer passing over the window changes nothing; a wheel notch toward the user
@@ -88,9 +99,8 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
     run_for(300ms);
     const std::vector<std::uint32_t> before_wheel = picture();
     x.click(5);
-    run_for(500ms);
-    EXPECT_NE(picture(), before_wheel) << "the wheel did not change the picture";
-    EXPECT_TRUE(root_line_shown(6.0 * 1.1111112));
+    EXPECT_TRUE(eventually([&] { return picture() != before_wheel; })) << "the wheel did not change the picture";
+    EXPECT_TRUE(eventually([&] { return root_line_shown(6.0 * 1.1111112); }));
 
     // S is an extra solver step: at rest it leaves the chain where it is and the demo running.
     x.key(window, XK_s);
@@ -108,8 +118,9 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
         run_for(30ms);
     }
     x.button(1, false);
-    run_for(1000ms);
-    EXPECT_NE(picture(), before_drag) << "the drag did not change the picture";
+    EXPECT_TRUE(eventually([&] { return picture() != before_drag; })) << "the drag did not change the picture";
+    EXPECT_TRUE(eventually([&] { return count_occurrences(demo.output(), LINK_LOG) > 0; }));
+    run_for(500ms);
     EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << demo.output();
     EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << demo.output();
     EXPECT_EQ(demo.output().rfind(COMPILE_LOG, 0), 0u) << "the output starts with something else";
@@ -125,11 +136,12 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
 
     // Resized, it keeps drawing the scene centred in the new client area.
     x.resize(window, 800, 600);
-    run_for(1000ms);
-    x.geometry(window, left, top, width, height);
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 600);
-    EXPECT_TRUE(root_line_shown(6.0 * 1.1111112)) << "the chain is not where it belongs after the resize";
+    EXPECT_TRUE(eventually([&] {
+        x.geometry(window, left, top, width, height);
+        return width == 800 && height == 600;
+    })) << "the window is " << width << " x " << height;
+    EXPECT_TRUE(eventually([&] { return root_line_shown(6.0 * 1.1111112); }))
+        << "the chain is not where it belongs after the resize";
 
     const std::string output = demo.output();
     x.key(window, XK_Escape);
