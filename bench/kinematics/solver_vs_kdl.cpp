@@ -13,7 +13,9 @@
 //   dq = V * S+ * U^T * (goal - tip)        ChainIkSolverVel_pinv's product; singular values
 //                                           below its default eps 1e-5 are dropped
 //   q += dq, slide clamped to [-0.3, 0.5]   full step, like ours
-// in double precision, angles in radians (KDL's own units). Our solver works in single
+// in double precision, angles in radians (KDL's own units). SVD_HH is what KDL's own
+// pseudo-inverse solver decomposes with; `--kdl-svd jacobi` decomposes the 3 x 4 position block
+// with Eigen's JacobiSVD<MatrixXd> instead (one object, sized once), for comparison. Our solver works in single
 // precision, angles in degrees, and takes the angle columns about the fully rotated world
 // axes, while KDL's X, Y, Z joints turn about their own axes, so the two follow different paths
 // toward the same goal. What is compared is the cost of ten iterations and each one's final
@@ -21,8 +23,10 @@
 //
 // Timing: for each goal, `--rounds` rounds; in each round a batch of `--batch` solves from the
 // rest pose is timed for each solver, the order alternating between rounds so drifting load on
-// a shared machine hits both alike. The table shows the median per-solve time of each and
-// their ratio (ours / KDL).
+// a shared machine hits both alike. Times are the thread's CPU time, so a batch during which
+// the scheduler ran something else is not charged for it; short batches and the median keep
+// what is left of such disturbances out of the result. The table shows the median per-solve
+// time of each and their ratio (ours / KDL).
 #include <kdl/chain.hpp>
 #include <kdl/chainfksolverpos_recursive.hpp>
 #include <kdl/chainjnttojacsolver.hpp>
@@ -31,19 +35,19 @@
 #include <kdl/jntarray.hpp>
 #include <kdl/utilities/svd_HH.hpp>
 
+#include <Eigen/SVD>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "demo_chain.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int ITERATIONS = 10;
 constexpr double SLIDE_MIN = -0.3;
@@ -55,10 +59,13 @@ void keep(const T& value) {
     asm volatile("" : : "g"(&value) : "memory");
 }
 
+enum class KdlDecomposition { SVD_HH, JACOBI };
+
 class KdlSolver {
 public:
-    KdlSolver()
-        : chain_(make_chain()),
+    explicit KdlSolver(KdlDecomposition decomposition)
+        : decomposition_(decomposition),
+          chain_(make_chain()),
           fk_(chain_),
           jacobian_solver_(chain_),
           joints_(chain_.getNrOfJoints()),
@@ -68,7 +75,8 @@ public:
           U_(6, KDL::JntArray(joints_)),
           S_(joints_),
           V_(joints_, KDL::JntArray(joints_)),
-          tmp_(joints_) {}
+          tmp_(joints_),
+          jacobi_(3, joints_, Eigen::ComputeFullU | Eigen::ComputeFullV) {}
 
     void rest() { q_.data.setZero(); }
 
@@ -79,6 +87,10 @@ public:
             fk_.JntToCart(q_, tip);
             const KDL::Twist error(goal - tip.p, KDL::Vector::Zero());
             jacobian_solver_.JntToJac(q_, jacobian_);
+            if (decomposition_ == KdlDecomposition::JACOBI) {
+                jacobi_step(error);
+                continue;
+            }
             jacobian_.data.bottomRows<3>().setZero();
             svd_.calculate(jacobian_, U_, S_, V_, 150);
             for (unsigned int i = 0; i < joints_; ++i) {
@@ -91,7 +103,7 @@ public:
                 for (unsigned int j = 0; j < joints_; ++j) sum += V_[i](j) * tmp_(j);
                 q_(i) += sum;
             }
-            q_(SLIDE) = std::min(std::max(q_(SLIDE), SLIDE_MIN), SLIDE_MAX);
+            clamp_slide();
         }
     }
 
@@ -107,6 +119,22 @@ private:
     static constexpr double EPS = 1e-5;  // ChainIkSolverVel_pinv's default
     static constexpr unsigned int SLIDE = 3;
 
+    void clamp_slide() { q_(SLIDE) = std::min(std::max(q_(SLIDE), SLIDE_MIN), SLIDE_MAX); }
+
+    // The same step with Eigen's JacobiSVD of the position rows.
+    void jacobi_step(const KDL::Twist& error) {
+        position_block_ = jacobian_.data.topRows<3>();
+        jacobi_.compute(position_block_);
+        const Eigen::Vector3d e(error.vel.x(), error.vel.y(), error.vel.z());
+        const Eigen::VectorXd& S = jacobi_.singularValues();
+        step_.setZero(joints_);
+        const Eigen::Vector3d projected = jacobi_.matrixU().transpose() * e;
+        for (Eigen::Index i = 0; i < S.size(); ++i)
+            if (std::fabs(S(i)) >= EPS) step_ += jacobi_.matrixV().col(i) * (projected(i) / S(i));
+        q_.data += step_;
+        clamp_slide();
+    }
+
     // The demonstration chain: base up to the ball at (0, 0.5, 0), X, Y and Z rotations there,
     // one unit up to the slide at (0, 1.5, 0), the slide along its Y axis, one unit up to the tip.
     static KDL::Chain make_chain() {
@@ -119,6 +147,7 @@ private:
         return chain;
     }
 
+    KdlDecomposition decomposition_;
     KDL::Chain chain_;
     KDL::ChainFkSolverPos_recursive fk_;
     KDL::ChainJntToJacSolver jacobian_solver_;
@@ -130,10 +159,15 @@ private:
     KDL::JntArray S_;
     std::vector<KDL::JntArray> V_;
     KDL::JntArray tmp_;
+    Eigen::JacobiSVD<Eigen::MatrixXd> jacobi_;
+    Eigen::MatrixXd position_block_;
+    Eigen::VectorXd step_;
 };
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+double thread_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 double median(std::vector<double> values) {
@@ -145,9 +179,9 @@ double median(std::vector<double> values) {
 // Per-solve time of `batch` solves from the rest pose.
 template <typename Solve>
 double time_batch(int batch, Solve&& solve) {
-    const Clock::time_point start = Clock::now();
+    const double start = thread_seconds();
     for (int n = 0; n < batch; ++n) solve();
-    return seconds_since(start) / batch;
+    return (thread_seconds() - start) / batch;
 }
 
 struct Row {
@@ -202,15 +236,18 @@ int int_option(int argc, char** argv, const char* name, int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = int_option(argc, argv, "--rounds", 21);
-    const int batch = int_option(argc, argv, "--batch", 200);
+    const int rounds = int_option(argc, argv, "--rounds", 201);
+    const int batch = int_option(argc, argv, "--batch", 25);
+    bool jacobi = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--kdl-svd") == 0) jacobi = std::strcmp(argv[i + 1], "jacobi") == 0;
 
     bench::DemoChain ours;
-    KdlSolver kdl;
+    KdlSolver kdl(jacobi ? KdlDecomposition::JACOBI : KdlDecomposition::SVD_HH);
 
-    std::printf("Ten solver iterations from the rest pose: System::solve(10) vs Orocos KDL (FK + JntToJac + SVD_HH,\n"
-                "position rows, full step, slide clamped). Median of %d rounds of %d solves each; ratio = ours / KDL.\n\n",
-                rounds, batch);
+    std::printf("Ten solver iterations from the rest pose: System::solve(10) vs Orocos KDL (FK + JntToJac + %s,\n"
+                "position rows, full step, slide clamped). Thread CPU time per solve, median of %d rounds of %d solves; ratio = ours / KDL.\n\n",
+                jacobi ? "Eigen JacobiSVD of the 3x4 block" : "SVD_HH", rounds, batch);
     std::printf("%-30s %12s %12s %7s %13s %13s\n", "goal", "ours us", "KDL us", "ratio", "ours error", "KDL error");
     double worst_ratio = 0.0;
     for (const bench::Goal& goal : bench::GOALS) {
