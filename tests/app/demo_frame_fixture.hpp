@@ -18,6 +18,7 @@
 #include "platform/native_window.hpp"
 #include "platform/window_procedure.hpp"
 #include "support/display.hpp"
+#include "window_shown.hpp"
 
 // The demonstration as main builds it, minus the loop: one debug context and the graphics
 // library per test executable (a severe driver message ends the process, so GL errors fail
@@ -59,11 +60,12 @@ protected:
         App::context->make_current(frame);
         App::context->set_vsync(false);
         pump_until([&] { return frame->size.width == 1024 && frame->size.height == 768; });
-        // The window manager reparents and configures the fresh window, and the driver takes
-        // the window's size (for its back and depth buffers) anew only when a frame is
-        // presented. Until then picking may read outside the buffers it still has, so let the
-        // window settle and present a first frame, as the loop would.
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        // The window manager reparents and maps the fresh window, and the driver takes the
+        // window's size (for its back and depth buffers) anew only when a frame is presented.
+        // Until then picking may read outside the buffers it still has, so wait for the window
+        // to show and present a first frame, as the loop would.
+        pump_until([&] { return window_shown(frame->native_window->handle); });
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         pump_until([&] { return std::chrono::steady_clock::now() > settle; });
         frame->update(true);
     }

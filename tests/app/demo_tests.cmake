@@ -4,8 +4,8 @@ find_package(X11 REQUIRED)
 # In process, on a real context: interaction, picking and the picture MyFrame draws. They send
 # input through the window procedure and a real resize through the window manager.
 ikdemo_add_test(NAME my_frame_gl_test
-  SOURCES my_frame_input_gl_test.cpp my_frame_picking_gl_test.cpp my_frame_render_gl_test.cpp
-  LIBS ikapp
+  SOURCES my_frame_input_gl_test.cpp my_frame_picking_gl_test.cpp my_frame_render_gl_test.cpp window_shown.cpp
+  LIBS ikapp X11::X11
   LOCK)
 
 # The executable as a user meets it, driven from a second X client through XTest.

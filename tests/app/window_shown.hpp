@@ -1,0 +1,5 @@
+#pragma once
+
+// Whether the X window with that handle is mapped and viewable (the window manager has
+// reparented and shown it). Kept apart from the fixtures: Xlib's macros clash with GoogleTest.
+bool window_shown(unsigned long handle);
