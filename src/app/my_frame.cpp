@@ -1,6 +1,7 @@
 #include "app/my_frame.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "app/app_state.hpp"
 #include "app/scene.hpp"
