@@ -21,6 +21,9 @@
 // toward the same goal. What is compared is the cost of ten iterations and each one's final
 // distance to the goal.
 //
+// `--profile N` only runs N of our solves toward each goal, from the rest pose, untimed: the
+// workload for counting instructions with valgrind --tool=callgrind --toggle-collect=...
+//
 // Timing: for each goal, `--rounds` rounds; in each round a batch of `--batch` solves from the
 // rest pose is timed for each solver, the order alternating between rounds so drifting load on
 // a shared machine hits both alike. Times are the thread's CPU time, so a batch during which
@@ -243,6 +246,16 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--kdl-svd") == 0) jacobi = std::strcmp(argv[i + 1], "jacobi") == 0;
 
     bench::DemoChain ours;
+    if (const int solves = int_option(argc, argv, "--profile", 0); solves > 0) {
+        for (const bench::Goal& goal : bench::GOALS)
+            for (int n = 0; n < solves; ++n) {
+                ours.rest();
+                ours.effector->goal = Vec3f(goal.x, goal.y, goal.z);
+                ours.system.solve(ITERATIONS);
+            }
+        std::printf("%d solves toward each of %d goals\n", solves, bench::GOAL_COUNT);
+        return 0;
+    }
     KdlSolver kdl(jacobi ? KdlDecomposition::JACOBI : KdlDecomposition::SVD_HH);
 
     std::printf("Ten solver iterations from the rest pose: System::solve(10) vs Orocos KDL (FK + JntToJac + %s,\n"
