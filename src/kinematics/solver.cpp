@@ -79,7 +79,9 @@ public:
 
     const Mat4x4f& joint_world(const JointBase& joint) {
         const int index = index_of(joint);
-        if (index >= CAPACITY) {  // only a chain with joints that support nothing gets here
+        // Past CAPACITY (only when some joints support no record) or outside this system's
+        // list, the frame is computed the joint's own way, uncached.
+        if (index >= CAPACITY) {
             overflow_ = joint.get_transform_world_target();
             return overflow_;
         }
@@ -95,7 +97,7 @@ public:
     }
 
 private:
-    static constexpr int CAPACITY = MAX_DOFS;  // every joint of a solvable chain supports a record
+    static constexpr int CAPACITY = MAX_DOFS;
 
     Mat4x4f center(const RigidBody& body) {
         if (body.joint_parent == nullptr) return Mat4x4f(MatrixInit::Identity);

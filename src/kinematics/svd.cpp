@@ -17,7 +17,10 @@ constexpr unsigned int FULL_U_AND_V = Eigen::ComputeFullU | Eigen::ComputeFullV;
 // (M, N > 0) let the compiler unroll the transposing copies; 0 means "given at run time".
 template <int M, int N>
 bool copy_in(const float* a, int m, int n, Eigen::MatrixXf& A2) {
-    if constexpr (M > 0) m = M, n = N;
+    if constexpr (M > 0) {
+        m = M;
+        n = N;
+    }
     float* out = A2.data();
     bool finite = true;
     for (int r = 0; r < m; ++r)
@@ -31,7 +34,10 @@ bool copy_in(const float* a, int m, int n, Eigen::MatrixXf& A2) {
 
 template <int M, int N>
 void copy_out(const Eigen::JacobiSVD<Eigen::MatrixXf>& svd, int m, int n, float* u, float* singular_values, float* v) {
-    if constexpr (M > 0) m = M, n = N;
+    if constexpr (M > 0) {
+        m = M;
+        n = N;
+    }
     const float* U2 = svd.matrixU().data();
     for (int r = 0; r < m; ++r)
         for (int c = 0; c < m; ++c) u[r * m + c] = U2[c * m + r];
