@@ -4,7 +4,8 @@
 // The KDL side is ChainIkSolverPos_NR_JL's loop built from its parts, because two of Debian's
 // KDL 1.5.1 solvers cannot be used directly on this chain: the weighted damped-least-squares
 // velocity solver fails an Eigen assertion on chains with fewer than six joints, and the
-// joint-limited Newton-Raphson solver constructed without limits forbids negative joint values.
+// joint-limited Newton-Raphson solver constructed without limits forbids negative joint values
+// (its default lower limit is the smallest positive double).
 // Each KDL iteration is:
 //   ChainFkSolverPos_recursive::JntToCart   tip frame at q
 //   ChainJntToJacSolver::JntToJac           6 x 4 Jacobian at q, referred to the tip
@@ -14,12 +15,12 @@
 //                                           below its default eps 1e-5 are dropped
 //   q += dq, slide clamped to [-0.3, 0.5]   full step, like ours
 // in double precision, angles in radians (KDL's own units). SVD_HH is what KDL's own
-// pseudo-inverse solver decomposes with; `--kdl-svd jacobi` decomposes the 3 x 4 position block
-// with Eigen's JacobiSVD<MatrixXd> instead (one object, sized once), for comparison. Our solver works in single
-// precision, angles in degrees, and takes the angle columns about the fully rotated world
-// axes, while KDL's X, Y, Z joints turn about their own axes, so the two follow different paths
-// toward the same goal. What is compared is the cost of ten iterations and each one's final
-// distance to the goal.
+// pseudo-inverse solver decomposes with; `--kdl-svd jacobi` decomposes the 3 x 4 position
+// block with Eigen's JacobiSVD<MatrixXd> instead (one object, sized once), for comparison.
+// Our solver works in single precision, angles in degrees, and takes the angle columns about
+// the fully rotated world axes, while KDL's X, Y, Z joints turn about their own axes, so the
+// two follow different paths toward the same goal. What is compared is the cost of ten
+// iterations and each one's final distance to the goal.
 //
 // `--profile N` only runs N of our solves toward each goal, from the rest pose, untimed: the
 // workload for counting instructions with valgrind --tool=callgrind --toggle-collect=...
