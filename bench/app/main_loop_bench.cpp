@@ -72,11 +72,13 @@ void measure_capped(App::MyFrame& frame, int seconds) {
     const Clock::time_point start = Clock::now();
     int frames = 0;
     int second = 1;
+    double first_frame_ms = -1.0;
     while (second <= seconds) {
         Sarn::process_messages();
         App::step_solver();
         frame.update(true);
         clk.limit(60.0);
+        if (first_frame_ms < 0.0) first_frame_ms = ms_since(start);
         ++frames;
         if (ms_since(start) >= 1000.0 * second) {
             per_second.push_back(frames);
@@ -87,7 +89,9 @@ void measure_capped(App::MyFrame& frame, int seconds) {
     const double worst = *std::min_element(per_second.begin(), per_second.end());
     std::printf("capped loop, %d s: median %.1f fps, worst second %.0f fps, mean %.1f fps\n", seconds,
                 median(per_second), worst, mean(per_second));
-    std::printf("  frames per second:");
+    // The driver compiles its shader variants during the first frame, which the first second
+    // pays for.
+    std::printf("  first frame %.0f ms; frames per second:", first_frame_ms);
     for (double f : per_second) std::printf(" %.0f", f);
     std::printf("\n");
 }
