@@ -15,10 +15,9 @@ JacobianPseudoInverse pseudo_inverse(const Jacobian& J) {
 JacobianPseudoInverse pseudo_inverse(const Jacobian& J, SingularValueDecomposition& decomposition) {
     constexpr int M = JACOBIAN_ROWS;
     constexpr int N = MAX_DOFS;
-    const bool sized = decomposition.rows() == M && decomposition.columns() == N;
-    check(sized, "Decomposition must be %dx%d for the pseudo-inverse (got %dx%d)!", M, N, decomposition.rows(),
-          decomposition.columns());
-    if (!sized) {
+    if (decomposition.rows() != M || decomposition.columns() != N) {
+        check(false, "Decomposition must be %dx%d for the pseudo-inverse (got %dx%d)!", M, N, decomposition.rows(),
+              decomposition.columns());
         SingularValueDecomposition fitting(M, N);
         return pseudo_inverse(J, fitting);
     }

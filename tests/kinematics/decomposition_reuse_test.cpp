@@ -84,6 +84,20 @@ TEST(SingularValueDecompositionTest, ReusedGivesWhatANewOneGives) {
     for (float x : v) EXPECT_TRUE(std::isnan(x));
 }
 
+class PseudoInverseDecompositionTest : public CheckedTest {};
+
+// A decomposition of another size would be written past its arrays: it is reported and one of
+// the right size does the work.
+TEST_F(PseudoInverseDecompositionTest, WrongSizeIsReportedAndReplaced) {
+    const Jacobian J = matrix_sequence()[0];
+    SingularValueDecomposition small(3, 4);
+    const JacobianPseudoInverse P = pseudo_inverse(J, small);
+    ASSERT_EQ(checks().size(), 1u);
+    EXPECT_EQ(checks()[0], "Decomposition must be 6x8 for the pseudo-inverse (got 3x4)!");
+    const JacobianPseudoInverse expected = pseudo_inverse(J);
+    expect_same_bits(P.data(), expected.data(), MAX_DOFS * JACOBIAN_ROWS, "pseudo-inverse", 0);
+}
+
 // Whether `joint` is on the path from the effector's body to the root.
 bool carries(const JointBase* joint, const Effector* effector) {
     for (const RigidBody* body = effector->rigid; body->joint_parent != nullptr; body = body->joint_parent->rigid_parent)
