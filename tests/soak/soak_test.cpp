@@ -121,6 +121,7 @@ public:
     int min_extent = 1 << 30;
     int max_extent = 0;
     float min_elevation = 0.0f, max_elevation = 0.0f;
+    int floods_in = 0, floods_out = 0;
 
 private:
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -233,6 +234,7 @@ private:
                 break;
             case Gesture::WheelFlood: {
                 const int notch = chance(0.5) ? WHEEL_NOTCH : -WHEEL_NOTCH;
+                ++(notch > 0 ? floods_in : floods_out);
                 for (int n = uniform(10, 120); n > 0; --n) {
                     Message m;
                     m.kind = chance(0.9) ? MessageKind::Wheel : MessageKind::HorizontalWheel;
@@ -420,8 +422,9 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
                 iterations, SEED, warm_up, rss_checkpoints.front() / 1048576.0, rss_baseline / 1048576.0,
                 *std::max_element(rss_checkpoints.begin(), rss_checkpoints.end()) / 1048576.0, rss_end / 1048576.0);
     for (const auto& [gesture, count] : user.started) std::printf("  %-22s %d\n", name_of(gesture), count);
-    std::printf("  sizes from %d to %d, elevation from %.0f to %.0f degrees\n", user.min_extent, user.max_extent,
-                user.min_elevation, user.max_elevation);
+    std::printf("  sizes from %d to %d, elevation from %.0f to %.0f degrees, %d wheel floods in and %d out\n",
+                user.min_extent, user.max_extent, user.min_elevation, user.max_elevation, user.floods_in,
+                user.floods_out);
 
     EXPECT_LT(rss_end - rss_baseline, RSS_GROWTH_LIMIT);
     // The seed must have taken the user everywhere this test claims it goes.
@@ -430,6 +433,8 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
     EXPECT_EQ(user.max_extent, 4096);
     EXPECT_LT(user.min_elevation, -90.0f);
     EXPECT_GT(user.max_elevation, 90.0f);
+    EXPECT_GT(user.floods_in, 0);
+    EXPECT_GT(user.floods_out, 0);
 }
 
 }  // namespace
