@@ -21,7 +21,7 @@ using Sarn::MessageKind;
 // Version numbers longer than an int overflowed the digit-by-digit sum (undefined behaviour;
 // in practice a negative minor version). fuzz_version found "2.[" followed by bytes 0xfd;
 // plain digits show the same.
-TEST(FuzzFindings, DISABLED_VersionNumbersTooLongForAnIntStayNonNegative) {
+TEST(FuzzFindings, VersionNumbersTooLongForAnIntStayNonNegative) {
     CheckRecorder recorder;
     for (const char* text : {"4.2147483648 Mesa", "4.99999999999", "99999999999.6"}) {
         int major = -1, minor = -1, release = -1;
@@ -46,7 +46,7 @@ public:
 // The record holds any 32-bit coordinate and wheel amount, but the delta of two far-apart
 // positions and the wheel amount times 120 overflowed (undefined behaviour; in practice the
 // sign flips, and the demo orbits and zooms the wrong way). Handlers rely on the sign only.
-TEST(FuzzFindings, DISABLED_FarMovesAndLargeWheelAmountsKeepTheirSign) {
+TEST(FuzzFindings, FarMovesAndLargeWheelAmountsKeepTheirSign) {
     AmountFrame frame;
     Message m;
     m.kind = MessageKind::MouseMove;

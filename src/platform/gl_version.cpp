@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "base/check.hpp"
 #include "platform/context.hpp"
 #include "platform/text.hpp"
@@ -7,10 +9,17 @@ namespace Sarn {
 namespace {
 
 // Digit by digit, as drivers write plain decimal numbers; other characters are not rejected.
+// A number too long for an int stops growing at the int's limit instead of overflowing.
 int number_of(const std::string& part) {
-    int value = 0;
-    for (char c : part) value = value * 10 + (c - '0');
-    return value;
+    constexpr long long highest = std::numeric_limits<int>::max();
+    constexpr long long lowest = std::numeric_limits<int>::min();
+    long long value = 0;
+    for (char c : part) {
+        value = value * 10 + (c - '0');
+        if (value > highest) value = highest;
+        if (value < lowest) value = lowest;
+    }
+    return static_cast<int>(value);
 }
 
 }  // namespace

@@ -1,11 +1,28 @@
 #include "platform/window_procedure.hpp"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/events.hpp"
 #include "platform/frame_base.hpp"
 
 namespace Sarn {
 
 using namespace Input::Events;
+
+namespace {
+
+// The message record carries full 32-bit coordinates and wheel amounts, so a delta or the
+// amount times 120 can leave the int range; handlers act on the sign, which saturating keeps.
+std::int32_t saturated(std::int64_t value) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value < lowest ? lowest : value > highest ? highest : value);
+}
+
+std::int32_t wheel_amount(std::int32_t wheel) { return saturated(std::int64_t{wheel} * 120); }
+
+}  // namespace
 
 bool window_procedure(const Message& message) {
     if (frame_registry == nullptr) return false;
@@ -65,7 +82,8 @@ bool handle_message(Frame::FrameBase& frame, const Message& message) {
         case MessageKind::MouseMove: {
             input.mouse_previous = input.mouse_position;
             input.mouse_position = Point{message.x, message.y};
-            input.mouse_delta = Point{message.x - input.mouse_previous.x, message.y - input.mouse_previous.y};
+            input.mouse_delta = Point{saturated(std::int64_t{message.x} - input.mouse_previous.x),
+                                     saturated(std::int64_t{message.y} - input.mouse_previous.y)};
             EventMouseMove event(message.x, message.y, input.mouse_delta.x, input.mouse_delta.y);
             event.dispatch(frame);
             input.mouse_delta = Point{0, 0};
@@ -109,7 +127,7 @@ bool handle_message(Frame::FrameBase& frame, const Message& message) {
         }
         case MessageKind::Wheel: {
             // One notch (120) becomes 14400: handlers only look at the sign.
-            const std::int32_t amount = message.wheel * 120;
+            const std::int32_t amount = wheel_amount(message.wheel);
             input.scroll = Point{0, amount};
             EventMouseScroll event(0, amount);
             event.dispatch(frame);
@@ -117,7 +135,7 @@ bool handle_message(Frame::FrameBase& frame, const Message& message) {
             return true;
         }
         case MessageKind::HorizontalWheel: {
-            const std::int32_t amount = message.wheel * 120;
+            const std::int32_t amount = wheel_amount(message.wheel);
             input.scroll = Point{amount, 0};
             EventMouseScroll event(amount, 0);
             event.dispatch(frame);
