@@ -1,5 +1,5 @@
 // What the fuzzers found, each as a named case. A case whose fix is still outstanding carries
-// the DISABLED_ prefix (run it with --gtest_also_run_disabled_tests) and loses it with the fix.
+// the DISABLED_ prefix (run it with --gtest_also_run_disabled_tests) until the fix lands.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +19,7 @@ using Sarn::Message;
 using Sarn::MessageKind;
 
 // Version numbers longer than an int overflowed the digit-by-digit sum (undefined behaviour;
-// in practice a negative minor version). fuzz_version found "2.[" followed by bytes 0xfd;
+// in practice a negative minor version); they saturate now. fuzz_version found "2.[" followed by bytes 0xfd;
 // plain digits show the same.
 TEST(FuzzFindings, VersionNumbersTooLongForAnIntStayNonNegative) {
     CheckRecorder recorder;
@@ -45,7 +45,8 @@ public:
 
 // The record holds any 32-bit coordinate and wheel amount, but the delta of two far-apart
 // positions and the wheel amount times 120 overflowed (undefined behaviour; in practice the
-// sign flips, and the demo orbits and zooms the wrong way). Handlers rely on the sign only.
+// sign flips, and the demo orbits and zooms the wrong way). Handlers rely on the sign only,
+// which saturating keeps.
 TEST(FuzzFindings, FarMovesAndLargeWheelAmountsKeepTheirSign) {
     AmountFrame frame;
     Message m;
