@@ -52,10 +52,10 @@ constexpr int KEY_S = 83;
 constexpr int WHEEL_NOTCH = 120;
 constexpr float SLIDE_MIN = -0.3f;
 constexpr float SLIDE_MAX = 0.5f;
-// Growth of resident memory from the lowest checkpoint after the warm-up to the end of the
-// run. Generous, as the allocator and the driver keep caches; AddressSanitizer also keeps up to
-// 256 MiB of freed memory in its quarantine. A leak of one framebuffer per resize, or of a few
-// KiB per frame over a long soak, still exceeds it.
+// Growth of the lowest resident memory reading from the first to the second half of the run
+// after the warm-up. Generous, as the allocator and the driver keep caches; AddressSanitizer
+// also keeps up to 256 MiB of freed memory in its quarantine. A leak of one framebuffer per
+// resize, or of a few KiB per frame over a long soak, still exceeds it.
 #if defined(__SANITIZE_ADDRESS__)  // g++
 #define IKDEMO_SOAK_ASAN 1
 #elif defined(__has_feature)  // clang++
@@ -397,10 +397,11 @@ protected:
 TEST_F(Soak, RandomUserKeepsTheDemoSound) {
     const int iterations = iteration_count();
     const int warm_up = std::max(100, iterations / 5);
-    const int checkpoint_every = std::max(50, iterations / 20);
+    const int checkpoint_every = std::max(50, (iterations - warm_up) / 20);
     RandomUser user(*frame, SEED);
-    // Resident memory at checkpoints after the warm-up; the lowest is the baseline, since one
-    // taken right after a large framebuffer was freed may still hold the allocator's cache.
+    // Resident memory at checkpoints after the warm-up. A single reading may still hold the
+    // pages of a large framebuffer freed shortly before, so each half of the run is judged by its
+    // lowest reading: a leak raises every later one, a passing cache only some.
     std::vector<long> rss_checkpoints;
 
     for (int i = 0; i < iterations; ++i) {
@@ -414,19 +415,22 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
         ASSERT_EQ(fault, "") << "iteration " << i;
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "iteration " << i;
     }
-    const long rss_end = settled_resident_bytes();
-    const long rss_baseline = *std::min_element(rss_checkpoints.begin(), rss_checkpoints.end());
+    rss_checkpoints.push_back(settled_resident_bytes());
+    const auto middle = rss_checkpoints.begin() + static_cast<std::ptrdiff_t>(rss_checkpoints.size() / 2);
+    const long rss_first_half = *std::min_element(rss_checkpoints.begin(), middle);
+    const long rss_second_half = *std::min_element(middle, rss_checkpoints.end());
 
-    std::printf("soak: %d iterations (seed %u); resident memory after warm-up (%d) %.1f MiB, lowest checkpoint "
-                "%.1f MiB, highest %.1f MiB, at the end %.1f MiB\n",
-                iterations, SEED, warm_up, rss_checkpoints.front() / 1048576.0, rss_baseline / 1048576.0,
-                *std::max_element(rss_checkpoints.begin(), rss_checkpoints.end()) / 1048576.0, rss_end / 1048576.0);
+    std::printf("soak: %d iterations (seed %u); resident memory (MiB) every %d iterations after the warm-up (%d):",
+                iterations, SEED, checkpoint_every, warm_up);
+    for (long rss : rss_checkpoints) std::printf(" %.0f", rss / 1048576.0);
+    std::printf("\n  lowest in the first half %.1f MiB, in the second half %.1f MiB\n", rss_first_half / 1048576.0,
+                rss_second_half / 1048576.0);
     for (const auto& [gesture, count] : user.started) std::printf("  %-22s %d\n", name_of(gesture), count);
     std::printf("  sizes from %d to %d, elevation from %.0f to %.0f degrees, %d wheel floods in and %d out\n",
                 user.min_extent, user.max_extent, user.min_elevation, user.max_elevation, user.floods_in,
                 user.floods_out);
 
-    EXPECT_LT(rss_end - rss_baseline, RSS_GROWTH_LIMIT);
+    EXPECT_LT(rss_second_half - rss_first_half, RSS_GROWTH_LIMIT);
     // The seed must have taken the user everywhere this test claims it goes.
     EXPECT_EQ(user.started.size(), 11u);
     EXPECT_EQ(user.min_extent, 1);
