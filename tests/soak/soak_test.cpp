@@ -52,8 +52,8 @@ constexpr int KEY_S = 83;
 constexpr int WHEEL_NOTCH = 120;
 constexpr float SLIDE_MIN = -0.3f;
 constexpr float SLIDE_MAX = 0.5f;
-// Growth of the lowest resident memory reading from the first to the second half of the run
-// after the warm-up. Generous, as the allocator and the driver keep caches; AddressSanitizer
+// Growth of the lowest resident memory reading from the third to the last quarter of the
+// readings after the warm-up. Generous, as the allocator and the driver keep caches; AddressSanitizer
 // also keeps up to 256 MiB of freed memory in its quarantine. A leak of one framebuffer per
 // resize, or of a few KiB per frame over a long soak, still exceeds it.
 #if defined(__SANITIZE_ADDRESS__)  // g++
@@ -400,8 +400,8 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
     const int checkpoint_every = std::max(50, (iterations - warm_up) / 20);
     RandomUser user(*frame, SEED);
     // Resident memory at checkpoints after the warm-up. A single reading may still hold the
-    // pages of a large framebuffer freed shortly before, so each half of the run is judged by its
-    // lowest reading: a leak raises every later one, a passing cache only some.
+    // pages of a large framebuffer freed shortly before, so each stretch of the run is judged by
+    // its lowest reading: a leak raises every later one, a passing cache only some.
     std::vector<long> rss_checkpoints;
 
     for (int i = 0; i < iterations; ++i) {
@@ -416,21 +416,25 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "iteration " << i;
     }
     rss_checkpoints.push_back(settled_resident_bytes());
-    const auto middle = rss_checkpoints.begin() + static_cast<std::ptrdiff_t>(rss_checkpoints.size() / 2);
-    const long rss_first_half = *std::min_element(rss_checkpoints.begin(), middle);
-    const long rss_second_half = *std::min_element(middle, rss_checkpoints.end());
+    // The driver's caches of compiled shader variants still grow in steps through the first
+    // half of a long run; the second half must be flat.
+    const auto n = static_cast<std::ptrdiff_t>(rss_checkpoints.size());
+    const auto third_quarter = rss_checkpoints.begin() + n / 2;
+    const auto last_quarter = rss_checkpoints.begin() + (3 * n) / 4;
+    const long rss_third_quarter = *std::min_element(third_quarter, last_quarter);
+    const long rss_last_quarter = *std::min_element(last_quarter, rss_checkpoints.end());
 
     std::printf("soak: %d iterations (seed %u); resident memory (MiB) every %d iterations after the warm-up (%d):",
                 iterations, SEED, checkpoint_every, warm_up);
     for (long rss : rss_checkpoints) std::printf(" %.0f", rss / 1048576.0);
-    std::printf("\n  lowest in the first half %.1f MiB, in the second half %.1f MiB\n", rss_first_half / 1048576.0,
-                rss_second_half / 1048576.0);
+    std::printf("\n  lowest in the third quarter %.1f MiB, in the last quarter %.1f MiB\n", rss_third_quarter / 1048576.0,
+                rss_last_quarter / 1048576.0);
     for (const auto& [gesture, count] : user.started) std::printf("  %-22s %d\n", name_of(gesture), count);
     std::printf("  sizes from %d to %d, elevation from %.0f to %.0f degrees, %d wheel floods in and %d out\n",
                 user.min_extent, user.max_extent, user.min_elevation, user.max_elevation, user.floods_in,
                 user.floods_out);
 
-    EXPECT_LT(rss_second_half - rss_first_half, RSS_GROWTH_LIMIT);
+    EXPECT_LT(rss_last_quarter - rss_third_quarter, RSS_GROWTH_LIMIT);
     // The seed must have taken the user everywhere this test claims it goes.
     EXPECT_EQ(user.started.size(), 11u);
     EXPECT_EQ(user.min_extent, 1);
