@@ -416,8 +416,8 @@ TEST_F(Soak, RandomUserKeepsTheDemoSound) {
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "iteration " << i;
     }
     rss_checkpoints.push_back(settled_resident_bytes());
-    // The driver's caches of compiled shader variants still grow in steps through the first
-    // half of a long run; the second half must be flat.
+    // The floor still rises in a few steps through the first half of a long run and then stays
+    // (caches of the driver, as far as we can tell); the second half must be flat.
     const auto n = static_cast<std::ptrdiff_t>(rss_checkpoints.size());
     const auto third_quarter = rss_checkpoints.begin() + n / 2;
     const auto last_quarter = rss_checkpoints.begin() + (3 * n) / 4;
