@@ -46,10 +46,4 @@ JointSlide* System::add_joint_slide(RigidBody* parent, RigidBody* child, float s
     return joint;
 }
 
-std::vector<Effector*> System::gather_effectors() const {
-    std::vector<Effector*> effectors;
-    for (const RigidBody* rigid : rigids) effectors.insert(effectors.end(), rigid->effectors.begin(), rigid->effectors.end());
-    return effectors;
-}
-
 }  // namespace Brakel

@@ -57,7 +57,6 @@ public:
 
 private:
     bool can_link(const RigidBody* parent, const RigidBody* child) const;
-    std::vector<Effector*> gather_effectors() const;
 };
 
 }  // namespace Brakel
