@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/heap_tuning.hpp"
+#include "app/demo_lifecycle.hpp"
 #include "app/my_frame.hpp"
 #include "app/scene.hpp"
-#include "graphics/orvel.hpp"
 #include "kinematics/effector.hpp"
-#include "platform/context.hpp"
 #include "platform/frame_base.hpp"
 #include "platform/frame_timer.hpp"
 #include "platform/message.hpp"
@@ -140,17 +138,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "main_loop_bench: needs an X display (DISPLAY is not set)\n");
         return 1;
     }
-    if (tune_heap) keep_freed_heap_memory();
-
-    App::build_scene();
-    Sarn::init();
-    App::context = new Sarn::Context(4, 0, false);
-    Orvel::init();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    auto* frame = new App::MyFrame();
-    App::context->make_current(frame);
-    App::context->set_vsync(false);
+    App::DemoOptions options;
+    options.tune_heap = tune_heap;
+    App::MyFrame* frame = App::start_demo(options);
 
     std::printf("renderer: %s; window %dx%d; heap tuning %s\n", glGetString(GL_RENDERER), App::window_width,
                 App::window_height, tune_heap ? "on" : "off");
@@ -173,11 +163,7 @@ int main(int argc, char** argv) {
     });
     send(*frame, Sarn::MessageKind::LeftUp);
 
-    delete frame;
-    Orvel::deinit();
-    delete App::context;
-    App::context = nullptr;
-    Sarn::deinit();
-    App::destroy_scene();
+    App::stop_graphics(frame);
+    App::stop_platform();
     return 0;
 }

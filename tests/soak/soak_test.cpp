@@ -25,12 +25,10 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/heap_tuning.hpp"
+#include "app/demo_lifecycle.hpp"
 #include "app/my_frame.hpp"
 #include "app/scene.hpp"
-#include "graphics/orvel.hpp"
 #include "kinematics/kinematics.hpp"
-#include "platform/context.hpp"
 #include "platform/frame_base.hpp"
 #include "platform/message.hpp"
 #include "platform/native_window.hpp"
@@ -348,27 +346,16 @@ protected:
     // Start-up as the program does it, with a debug context.
     void SetUp() override {
         IKDEMO_NEED_DISPLAY();
-        keep_freed_heap_memory();
-        App::build_scene();
-        Sarn::init();
-        App::context = new Sarn::Context(4, 0, true);
-        Orvel::init();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-        frame = new App::MyFrame();
-        App::context->make_current(frame);
-        App::context->set_vsync(false);
+        App::DemoOptions options;
+        options.debug_context = true;
+        frame = App::start_demo(options);
     }
 
     // Teardown in the program's order.
     void TearDown() override {
         if (frame == nullptr) return;
-        delete frame;
-        Orvel::deinit();
-        delete App::context;
-        App::context = nullptr;
-        Sarn::deinit();
-        App::destroy_scene();
+        App::stop_graphics(frame);
+        App::stop_platform();
     }
 
     // One loop iteration as main runs it, without the rate limiter: it only sleeps.
