@@ -309,6 +309,11 @@ void print_medians(const char* cache, const std::vector<Run>& runs) {
         for (const Run& r : runs) v.push_back(r.*field);
         return median(v);
     };
+    auto mi = [&](int Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : runs) v.push_back(r.*field);
+        return static_cast<int>(median(v) + 0.5);
+    };
     Run med;
     med.loaded_ms = m(&Run::loaded_ms);
     med.context_ms = m(&Run::context_ms);
@@ -317,13 +322,13 @@ void print_medians(const char* cache, const std::vector<Run>& runs) {
     med.finished_ms = m(&Run::finished_ms);
     med.presented_ms = m(&Run::presented_ms);
     med.shader_ms_before = m(&Run::shader_ms_before);
-    med.shader_calls_before = runs.empty() ? 0 : runs.front().shader_calls_before;
+    med.shader_calls_before = mi(&Run::shader_calls_before);
     med.storage_ms = m(&Run::storage_ms);
-    med.storage_calls = runs.empty() ? 0 : runs.front().storage_calls;
+    med.storage_calls = mi(&Run::storage_calls);
     med.draws_ms = m(&Run::draws_ms);
-    med.draw_calls = runs.empty() ? 0 : runs.front().draw_calls;
+    med.draw_calls = mi(&Run::draw_calls);
     med.shader_ms_after = m(&Run::shader_ms_after);
-    med.shader_calls_after = runs.empty() ? 0 : runs.front().shader_calls_after;
+    med.shader_calls_after = mi(&Run::shader_calls_after);
     med.hwm_mib = m(&Run::hwm_mib);
     med.maxrss_mib = m(&Run::maxrss_mib);
     print_row(cache, "median", med);
