@@ -16,7 +16,9 @@
 #include "platform/context_tracking.hpp"
 #include "platform/frame_base.hpp"
 #include "platform/glx_config.hpp"
+#include "platform/window_procedure.hpp"
 #include "platform/window_style.hpp"
+#include "platform/x11_translate.hpp"
 #include "platform/x11_connection.hpp"
 
 namespace Sarn {
@@ -175,6 +177,18 @@ void NativeWindow::set_client_rect(Point position, Extent size) {
     update_size_hints(size);
     XMoveResizeWindow(dpy, handle, position.x, position.y, x_length(size.width), x_length(size.height));
     XFlush(dpy);
+    // Windows reports a move or resize to the window procedure before the call returns, and
+    // frames rely on that: one that sizes itself in its constructor rebuilds what depends on
+    // its size there, before it is shown, rather than in its first frame. The X server reports
+    // back only later, so a hidden window, whose geometry the window manager leaves as asked,
+    // reports it here; the configure event that follows then has nothing new to tell. A shown
+    // or minimised window waits for the window manager's answer, which may differ from the
+    // request.
+    if (reported_minimized || is_mapped(handle)) return;
+    Message messages[X11::MAX_MESSAGES_PER_EVENT];
+    const Extent x_size{static_cast<std::int32_t>(x_length(size.width)), static_cast<std::int32_t>(x_length(size.height))};
+    const int count = X11::geometry_messages(*this, position, x_size, messages);
+    for (int i = 0; i < count; ++i) window_procedure(messages[i]);
 }
 
 void NativeWindow::set_maximized(bool on) {

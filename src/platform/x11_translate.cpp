@@ -59,7 +59,8 @@ WindowManagerState read_wm_state(Window window) {
     return state;
 }
 
-int translate_configure(const XConfigureEvent& configure, NativeWindow& window, Message* out) {
+int translate_configure(const XConfigureEvent& configure, NativeWindow& window,
+                        Message (&out)[MAX_MESSAGES_PER_EVENT]) {
     Point position{configure.x, configure.y};
     // A reparenting WM reports real configures relative to its frame; only synthetic ones (sent
     // by the WM itself) carry root coordinates.
@@ -68,22 +69,7 @@ int translate_configure(const XConfigureEvent& configure, NativeWindow& window, 
         XTranslateCoordinates(display(), configure.window, root_window(), 0, 0, &position.x,
                               &position.y, &child);
     }
-    Extent size{configure.width, configure.height};
-    int count = 0;
-    if (position != window.reported_position) {
-        window.reported_position = position;
-        Message& move = out[count++] = message_for(configure.window, MessageKind::Move);
-        move.x = position.x;
-        move.y = position.y;
-    }
-    if (size != window.reported_size) {
-        window.reported_size = size;
-        Message& resize = out[count++] = message_for(configure.window, MessageKind::Size);
-        resize.width = size.width;
-        resize.height = size.height;
-        resize.size_kind = SizeKind::RESTORED;
-    }
-    return count;
+    return geometry_messages(window, position, Extent{configure.width, configure.height}, out);
 }
 
 int translate_state_change(Window handle, NativeWindow& window, Message* out) {
@@ -143,6 +129,24 @@ int translate_button(const XButtonEvent& button, bool pressed, Message* out) {
 }
 
 }  // namespace
+
+int geometry_messages(NativeWindow& window, Point position, Extent size, Message (&out)[MAX_MESSAGES_PER_EVENT]) {
+    int count = 0;
+    if (position != window.reported_position) {
+        window.reported_position = position;
+        Message& move = out[count++] = message_for(window.handle, MessageKind::Move);
+        move.x = position.x;
+        move.y = position.y;
+    }
+    if (size != window.reported_size) {
+        window.reported_size = size;
+        Message& resize = out[count++] = message_for(window.handle, MessageKind::Size);
+        resize.width = size.width;
+        resize.height = size.height;
+        resize.size_kind = SizeKind::RESTORED;
+    }
+    return count;
+}
 
 int translate_event(const XEvent& event, Message (&out)[MAX_MESSAGES_PER_EVENT]) {
     NativeWindow* window = NativeWindow::find(event.xany.window);

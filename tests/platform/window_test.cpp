@@ -222,6 +222,28 @@ TEST_F(WindowTest, ClientGeometryFollowsSetSizeAndSetPosition) {
     EXPECT_EQ(client_rect(window).size, (Extent{1, 150}));
 }
 
+// A frame sizing and placing itself before it is shown, as the demo's constructor does, sees
+// its resize and move handlers run inside those calls; the configure events the server sends
+// afterwards bring nothing new, so a frame builds what depends on its size only once.
+TEST_F(WindowTest, AHiddenFrameHearsOfItsNewGeometryBeforeTheCallsReturn) {
+    auto frame = std::make_unique<RecordingFrame>(nullptr, DEMO_STYLE, DEMO_BUTTONS);
+    frame->set_size(640, 480);
+    EXPECT_EQ(frame->resized, (std::vector<int>{640, 480}));
+    frame->set_position(200, 100);
+    EXPECT_EQ(frame->moved, (std::vector<int>{200, 100}));
+    EXPECT_EQ(frame->size, (Extent{640, 480}));
+
+    frame->slots.clear();
+    frame->set_state(0, 0);
+    Window window = frame->native_window->handle;
+    ASSERT_TRUE(pump_until([&] { return viewable(window); }));
+    // Let the window manager finish placing it.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pump_until([&] { return std::chrono::steady_clock::now() > settle; });
+    EXPECT_FALSE(contains_slot(frame->slots, 1)) << "the size was reported again";
+    EXPECT_EQ(client_rect(window).size, (Extent{640, 480}));
+}
+
 TEST_F(WindowTest, FadeInTakesItsTimeAndShows) {
     RecordingFrame frame(nullptr, DEMO_STYLE, DEMO_BUTTONS);
     frame.set_size(100, 80);
