@@ -21,8 +21,8 @@ void ShaderProgram::draw_vertices(const Objects::Vertex* vertices, int count, in
     glBindVertexArray(vertex_array);
     {
         Objects::BufferObject buffer(0, 0);
+        // set_data leaves the buffer bound for the attribute pointers.
         buffer.set_data(static_cast<long>(count) * Objects::VERTEX_STRIDE, vertices);
-        buffer.bind(true);
         bind_vertex_attributes(true, vertices[0].has_normal, vertices[0].has_texcoord, vertices[0].has_tangent,
                                vertices[0].has_color);
         glDrawArrays(mode, 0, count);

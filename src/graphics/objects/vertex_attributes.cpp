@@ -27,12 +27,17 @@ constexpr AttributeLayout VERTEX_ATTRIBUTES[5] = {
 }  // namespace
 
 void ShaderProgram::bind_vertex_attributes(bool position, bool normal, bool texcoord, bool tangent, bool color) {
+    if (!vertex_attributes_found) {
+        // A name cached as missing probes true but has no location to feed.
+        for (int i = 0; i < 5; ++i)
+            vertex_attribute_locations[i] =
+                has_attribute(VERTEX_ATTRIBUTES[i].name) ? get_attribute_location(VERTEX_ATTRIBUTES[i].name) : -1;
+        vertex_attributes_found = true;
+    }
     const bool wanted[5] = {position, normal, texcoord, tangent, color};
     for (int i = 0; i < 5; ++i) {
-        if (!wanted[i] || !has_attribute(VERTEX_ATTRIBUTES[i].name)) continue;
-        const GLint location = get_attribute_location(VERTEX_ATTRIBUTES[i].name);
-        // A name cached as missing probes true but has no location to feed.
-        if (location < 0) continue;
+        const GLint location = vertex_attribute_locations[i];
+        if (!wanted[i] || location < 0) continue;
         glEnableVertexAttribArray(static_cast<GLuint>(location));
         glVertexAttribPointer(static_cast<GLuint>(location), VERTEX_ATTRIBUTES[i].components, GL_FLOAT, GL_FALSE,
                               Objects::VERTEX_STRIDE,

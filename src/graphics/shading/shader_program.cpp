@@ -66,6 +66,7 @@ void ShaderProgram::link() {
     check(compiled, "Cannot link program; program not compiled!");
     check(!linked, "Cannot link program; program already linked!");
     glLinkProgram(gl_program);
+    vertex_attributes_found = false;
     // A failed link shows in the link log and in validation; it does not stop anything here.
     GLint status = GL_FALSE;
     glGetProgramiv(gl_program, GL_LINK_STATUS, &status);

@@ -109,6 +109,11 @@ public:
     Mat4x4f matrix_M{MatrixInit::Identity};
     Mat4x4f matrix_V{MatrixInit::Identity};
     Mat4x4f matrix_P{MatrixInit::Identity};
+    // Where bind_vertex_attributes feeds the record's five fields (-1: the program lacks it),
+    // found once per link: it runs for every immediate-mode face, and probing a missing name
+    // asks GL again every time. vertex_attributes_found is cleared by link.
+    int vertex_attribute_locations[5] = {-1, -1, -1, -1, -1};
+    bool vertex_attributes_found = false;
 
 private:
     int lookup_location(const std::string& name, bool attribute);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,52 @@ TEST_F(ShaderProgramTest, LocationCacheAndProbes) {
     EXPECT_EQ(GLStub::calls(), (Calls{"glGetUniformLocation(mat_N)", "glGetUniformLocation(mat_N)"}));
     EXPECT_EQ(program.locations.count("mat_N"), 0u);
     EXPECT_EQ(checks().size(), 2u);  // probes report nothing
+}
+
+// Immediate mode feeds the vertex record once per face: the locations are asked of GL once
+// per link, and only the attributes the program has are fed, at their own locations.
+TEST_F(ShaderProgramTest, VertexAttributesAreLookedUpOncePerLink) {
+    GLStub::names() = {{"_vec_vert_a", 2}, {"_color_a", 5}};
+    ShaderProgram* program = make_current_program();
+    __glewEnableVertexAttribArray = [](GLuint index) {
+        GLStub::calls().push_back("glEnableVertexAttribArray(" + std::to_string(index) + ")");
+    };
+    __glewVertexAttribPointer = [](GLuint index, GLint size, GLenum, GLboolean, GLsizei stride, const void* offset) {
+        GLStub::calls().push_back("glVertexAttribPointer(" + std::to_string(index) + "," + std::to_string(size) + "," +
+                                  std::to_string(stride) + "," +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(offset)) + ")");
+    };
+    const Calls feed = {"glEnableVertexAttribArray(2)", "glVertexAttribPointer(2,4,84,0)",
+                        "glEnableVertexAttribArray(5)", "glVertexAttribPointer(5,4,84,64)"};
+
+    program->bind_vertex_attributes(true, true, true, true, true);
+    Calls first = {"glGetAttribLocation(_vec_vert_a)", "glGetAttribLocation(_vec_norm_a)",
+                   "glGetAttribLocation(_texcoord_a)", "glGetAttribLocation(_vec_tang_a)",
+                   "glGetAttribLocation(_color_a)"};
+    first.insert(first.end(), feed.begin(), feed.end());
+    EXPECT_EQ(GLStub::calls(), first);
+
+    GLStub::clear_calls();
+    program->bind_vertex_attributes(true, true, true, true, true);
+    EXPECT_EQ(GLStub::calls(), feed);
+    GLStub::clear_calls();
+    program->bind_vertex_attributes(true, false, false, false, false);
+    EXPECT_EQ(GLStub::calls(), (Calls{feed[0], feed[1]}));
+
+    // Relinking may change what the program has: the next feed asks again.
+    program->unlink();
+    program->compile_shaders();
+    program->link();
+    GLStub::clear_calls();
+    program->bind_vertex_attributes(true, true, true, true, true);
+    EXPECT_EQ(std::count_if(GLStub::calls().begin(), GLStub::calls().end(),
+                            [](const std::string& c) { return c.rfind("glGetAttribLocation", 0) == 0; }),
+              3);  // the three it lacks; the two it has are in the name cache
+    EXPECT_TRUE(checks().empty());
+
+    __glewEnableVertexAttribArray = nullptr;
+    __glewVertexAttribPointer = nullptr;
+    delete program;
 }
 
 // The setters upload only what the program declares, in a fixed order, with the products
