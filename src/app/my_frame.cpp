@@ -85,10 +85,10 @@ MyFrame::MyFrame()
     program_basic = build_program("", BASIC_FRAGMENT);
     program_points = build_program(POINTS_VERTEX_EYE, POINTS_FRAGMENT);
     grid = build_grid();
-    prepare_driver();
     set_title(TITLE);
     set_size(window_width, window_height);
     set_position(POSITION_X, POSITION_Y);
+    prepare_driver();
     set_state(0, 0);
 }
 

@@ -36,8 +36,8 @@ extern Orvel::Shading::ShaderProgram* program_points;
 // Shift on the vertical plane through the goal that faces the camera.
 class MyFrame : public Sarn::Frame::FrameBase {
 public:
-    // Builds the framebuffer, both programs (from `context`) and the grid, draws the scene
-    // once off screen, then titles, sizes, places and shows the window.
+    // Builds the framebuffer, both programs (from `context`) and the grid, then titles, sizes
+    // and places the window, draws a frame off screen and shows the window.
     MyFrame();
     // Deletes the grid, both programs and the framebuffer.
     ~MyFrame() override;
@@ -68,9 +68,7 @@ private:
     // Moves the goal to the point under the cursor, found by drawing the picking square into
     // the window's depth buffer and unprojecting the depth read back.
     void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position);
-    // The scene into the multisampled framebuffer, then copied to the drawable.
-    void draw_scene(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
-    // Draws the scene once off screen, so the driver has compiled what the frames need.
+    // Draws a frame off screen, so the driver has compiled what the frames need.
     void prepare_driver();
     void draw_goal_marker();
 };

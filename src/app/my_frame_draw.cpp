@@ -53,25 +53,7 @@ void MyFrame::draw() {
     const Mat4x4f mat_V = get_look_at(pos, Vec3f(0.0f, 0.0f, 0.0f), Vec3f(0.0f, 1.0f, 0.0f));
 
     if (input->mouse_left) pick_goal(mat_P, mat_V, pos);
-    draw_scene(mat_P, mat_V);
-}
 
-// The software renderer turns each combination of shader and drawing state into machine code
-// the first time it is drawn with, which on a cold shader cache holds the first frame up for a
-// quarter of a second or more. Drawing the scene once, off screen, before the window shows
-// lets the window start at its full frame rate. Whatever drawable is current (the context's
-// hidden window) takes the copy; it has the window's pixel format.
-void MyFrame::prepare_driver() {
-    if (window_width < 1 || window_height < 1) return;
-    const Vec4i screen_rect(0, 0, window_width, window_height);
-    const Orvel::Matrices::Projection3D proj_3D(screen_rect, FIELD_OF_VIEW, NEAR_PLANE, FAR_PLANE);
-    proj_3D.set_viewport();
-    draw_scene(proj_3D.get_matrix(), get_look_at(get_camera_position(), Vec3f(0.0f, 0.0f, 0.0f),
-                                                 Vec3f(0.0f, 1.0f, 0.0f)));
-    glFinish();
-}
-
-void MyFrame::draw_scene(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     const int indices[1] = {1};
     Orvel::FBO::bind_write(fbo, indices, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -113,6 +95,16 @@ void MyFrame::draw_scene(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     Orvel::FBO::bind_read(fbo, 1);
     Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
     Orvel::FBO::bind_read(nullptr);
+}
+
+// The software renderer turns each combination of shader and drawing state into machine code
+// the first time it is drawn with, which on a cold shader cache holds the first frame up for a
+// quarter of a second or more. Drawing one frame before the window shows lets the window start
+// at its full frame rate. The drawable current then (the context's hidden window, of the
+// window's pixel format) takes the copy.
+void MyFrame::prepare_driver() {
+    draw();
+    glFinish();
 }
 
 // Draws into the window's own framebuffer, which is bound for drawing and reading between
