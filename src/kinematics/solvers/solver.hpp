@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Brakel {
+
+class System;
+
+namespace Solvers {
+
+// Which world axes a Jacobian's angle columns turn about. `Rotated` uses the joint's fully
+// rotated frame for all three angles (the demo's classic solver); `Exact` uses the axis each
+// Euler angle really turns about as the joint composes Rx * Ry * Rz, so every column is the
+// true derivative of the effector position.
+enum class Axes { Rotated, Exact };
+
+// One tunable number of a solver, for tables, the command line and the panel.
+struct Parameter {
+    std::string name;         // short key, e.g. "lambda"
+    std::string description;  // one line for help texts
+    float value;
+    float min;
+    float max;
+};
+
+// What one call of SolverBase::solve did, filled for a caller that asks for it. Errors are the
+// distances from each effector's target-pose position to its goal, effectors in row order.
+struct SolveReport {
+    std::vector<float> error_before;  // at the start of the call
+    std::vector<float> error_after;   // after the last iteration run
+    int iterations_run = 0;
+    bool stopped_at_tolerance = false;  // every effector was within the tolerance before the
+                                        // iteration budget ran out
+};
+
+// An inverse-kinematics method with one job: move the target values of a System's supported
+// degrees of freedom so that its effectors approach their goals. Like System::solve it writes
+// value_target only (angles in degrees, each step wrapped and clamped by constrain()) and
+// leaves update() to the caller. A solver holds its parameters, never the System.
+class SolverBase {
+public:
+    virtual ~SolverBase() = default;
+
+    // Short lower-case name: "pinv", "transpose", "dls", "sdls", "ccd".
+    virtual const char* name() const = 0;
+
+    // The solver's numeric parameters with their current values.
+    virtual std::vector<Parameter> parameters() const = 0;
+    // Sets the parameter `name` (clamped into its range); false for an unknown name.
+    virtual bool set_parameter(const std::string& name, float value) = 0;
+
+    // The Jacobian's axes; ignored by methods without a Jacobian (ccd).
+    Axes axes = Axes::Exact;
+
+    // Runs up to `iterations` iterations. With a positive `tolerance` it stops before an
+    // iteration once every effector is within that distance of its goal. A chain this solver
+    // cannot take (beyond its size limits, or a goal never set) is reported through `check`
+    // and left unchanged. `report`, when given, is overwritten.
+    virtual void solve(System& system, int iterations, float tolerance = 0.0f, SolveReport* report = nullptr) = 0;
+};
+
+// The names make_solver knows, in the order tables list them.
+const std::vector<std::string>& solver_names();
+
+// A new solver with its default parameters, or null for an unknown name.
+std::unique_ptr<SolverBase> make_solver(const std::string& name);
+
+// Size limits of the dynamic-size methods (transpose, dls, sdls, ccd). pinv keeps the
+// classic solver's MAX_EFFECTORS and MAX_DOFS.
+constexpr int MAX_SOLVER_EFFECTORS = 16;
+constexpr int MAX_SOLVER_DOFS = 64;
+
+}  // namespace Solvers
+}  // namespace Brakel
