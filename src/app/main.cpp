@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/demo_lifecycle.hpp"
+#include "app/standard_streams.hpp"
 #include "platform/frame_timer.hpp"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int TIMER_HISTORY = 10;
 }  // namespace
 
 int main(int, char**) {
+    reopen_closed_standard_streams();
     // The shader logs are the only output; line buffering shows them when they happen, also
     // when standard output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

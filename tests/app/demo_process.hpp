@@ -12,16 +12,22 @@
 
 extern char** environ;
 
-// The demo executable running as a child process, its standard output captured through a pipe.
-// A child still running when the object goes away is killed.
+// The demo executable running as a child process, its standard output captured through a pipe
+// or closed. A child still running when the object goes away is killed.
 class DemoProcess {
 public:
-    explicit DemoProcess(const char* path) {
+    enum class Output { Captured, Closed };
+
+    explicit DemoProcess(const char* path, Output output = Output::Captured) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        if (output == Output::Captured) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        }
         char* argv[] = {const_cast<char*>(path), nullptr};
         if (posix_spawn(&pid_, path, &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

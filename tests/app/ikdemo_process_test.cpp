@@ -28,6 +28,9 @@ bool is_cyan(std::uint32_t rgb) {
 
 class IkdemoProcessTest : public ::testing::Test {
 protected:
+    explicit IkdemoProcessTest(DemoProcess::Output output = DemoProcess::Output::Captured)
+        : demo(IKDEMO_EXECUTABLE, output) {}
+
     void SetUp() override {
         IKDEMO_NEED_DISPLAY();
         ASSERT_NE(x.display(), nullptr);
@@ -76,7 +79,7 @@ protected:
     }
 
     XClient x;
-    DemoProcess demo{IKDEMO_EXECUTABLE};
+    DemoProcess demo;
     Window window = 0;
 };
 
@@ -160,6 +163,32 @@ TEST_F(IkdemoProcessTest, TheCloseButtonEndsTheDemoWithStatusZero) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(demo.output(), "");
+}
+
+// Started with standard output closed, the demo must not let its first descriptor (the X
+// connection) stand in for it: the shader logs of the first drag would go into the X socket.
+class IkdemoWithoutOutputTest : public IkdemoProcessTest {
+protected:
+    IkdemoWithoutOutputTest() : IkdemoProcessTest(DemoProcess::Output::Closed) {}
+};
+
+TEST_F(IkdemoWithoutOutputTest, ADragThenTheCloseButtonEndTheDemoWithStatusZero) {
+    ASSERT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
+    const std::vector<std::uint32_t> before_drag = picture();
+    x.move_pointer(window, 700, 600);
+    x.button(1, true);
+    for (int step = 1; step <= 10; ++step) {
+        x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
+        run_for(30ms);
+    }
+    x.button(1, false);
+    EXPECT_TRUE(eventually([&] { return picture() != before_drag; })) << "the drag did not change the picture";
+
+    x.request_close(window);
+    int status = -1;
+    ASSERT_TRUE(demo.wait_exit(10s, status)) << "closing the window did not end the demo";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
