@@ -1,6 +1,7 @@
 #include "kinematics/joint.hpp"
 
 #include "kinematics/rigid_body.hpp"
+#include "kinematics/solvers/jacobian_builder.hpp"
 #include "math/block.hpp"
 #include "math/scalar.hpp"
 #include "math/transform.hpp"
@@ -57,25 +58,15 @@ Vec3f JointBase::get_axis_y_target() const { return get_axis_target(Vec4f(0, 1, 
 Vec3f JointBase::get_axis_z_target() const { return get_axis_target(Vec4f(0, 0, 1, 1)); }
 
 void JointBase::fill_jacobian(Jacobian& J, int row, int& j, const Vec3f& si) const {
-    // One evaluation of the frame serves the position and all three axes.
-    const Mat4x4f world = get_transform_world_target();
-    const Vec3f pj = truncate(world * Vec4f(0, 0, 0, 1));
-    const Vec3f vx = world_axis(world, Vec4f(1, 0, 0, 1));
-    const Vec3f vy = world_axis(world, Vec4f(0, 1, 0, 1));
-    const Vec3f vz = world_axis(world, Vec4f(0, 0, 1, 1));
-    const Vec3f lever = si - pj;
-
-    auto write_column = [&](const Vec3f& column) {
-        for (int i = 0; i < 3; ++i) J(row + i, j) = column[i];
-        ++j;
-    };
-    if (dof_x.supported) write_column(cross(vx, lever));
-    if (dof_y.supported) write_column(cross(vy, lever));
-    if (dof_z.supported) write_column(cross(vz, lever));
-    if (dof_slide.supported) write_column(vy);
+    Vec3f columns[4];
+    const int count = Solvers::rotated_columns(*this, get_transform_world_target(), si, columns);
+    for (int c = 0; c < count; ++c, ++j)
+        for (int i = 0; i < 3; ++i) J(row + i, j) = columns[c][i];
 }
 
-void JointBase::apply_step(const Step& delT, int& j) {
+void JointBase::apply_step(const Step& delT, int& j) { apply_step(delT.data(), j); }
+
+void JointBase::apply_step(const float* delT, int& j) {
     for (DOFAngleBase* angle : {static_cast<DOFAngleBase*>(&dof_x), static_cast<DOFAngleBase*>(&dof_y),
                                 static_cast<DOFAngleBase*>(&dof_z)}) {
         if (!angle->supported) continue;

@@ -49,12 +49,14 @@ public:
 
     // Writes one column per supported record into rows row..row+2 of J, starting at column j
     // and advancing j: the rate of change of the point si (radians for angles, units for the
-    // slide).
+    // slide) about the joint's fully rotated axes (Solvers::rotated_columns).
     void fill_jacobian(Jacobian& J, int row, int& j, const Vec3f& si) const;
 
     // Adds delT[j], delT[j+1], ... to the supported records' targets (angles converted from
     // radians to degrees), advancing j, and constrains each record it touched.
     void apply_step(const Step& delT, int& j);
+    // The same from a step of any length, which must have an entry at every column it reaches.
+    void apply_step(const float* delT, int& j);
 
     // update(t) of every record, X, Y, Z, slide.
     void update(float t);

@@ -154,45 +154,6 @@ TEST_F(SolverTest, ChainAtTheLimitsSolvesForAnEffectorShortOfTheEnd) {
     EXPECT_TRUE(checks().empty());
 }
 
-// The fixed matrices hold two effectors and eight degrees of freedom; beyond that, and with a
-// goal nobody set, solve() reports and leaves everything as it was.
-TEST_F(SolverTest, ChainsBeyondTheLimitsAndUnsetGoalsAreRefused) {
-    {
-        DemoChain chain;
-        for (int i = 0; i < 2; ++i) chain.middle->add_effector(Vec3f(0, 0.1f * i, 0))->goal = Vec3f(1, 1, 1);
-        const Targets before = targets_of(chain);
-        chain.system.solve(10);
-        expect_unchanged(chain, before);
-        ASSERT_EQ(checks().size(), 1u);
-        EXPECT_EQ(checks()[0], "Cannot solve for 3 effectors; the solver handles at most 2!");
-    }
-    {
-        clear_checks();
-        DemoChain chain;  // four degrees of freedom; two more balls make ten
-        RigidBody* parent = chain.tip;
-        for (int i = 0; i < 2; ++i) {
-            RigidBody* child = chain.system.add_rigid(get_translate(0, -0.5f, 0), get_translate(0, 0.5f, 0));
-            chain.system.add_joint_ball(parent, child, 0, 0, 0);
-            parent = child;
-        }
-        const Targets before = targets_of(chain);
-        chain.system.solve(10);
-        expect_unchanged(chain, before);
-        ASSERT_EQ(checks().size(), 1u);
-        EXPECT_EQ(checks()[0], "Cannot solve for 10 degrees of freedom; the solver handles at most 8!");
-    }
-    {
-        clear_checks();
-        DemoChain chain;
-        chain.middle->add_effector(Vec3f(0, 0, 0));  // goal left unset
-        const Targets before = targets_of(chain);
-        chain.system.solve(10);
-        expect_unchanged(chain, before);
-        ASSERT_EQ(checks().size(), 1u);
-        EXPECT_EQ(checks()[0], "Did not set an effector's goal!");
-    }
-}
-
 // Moore-Penrose conditions checked against the matrix itself, for the shapes the solver meets
 // with full row rank: two effectors and eight degrees of freedom, one effector and eight, and
 // the demonstration's one effector and four (unused rows and columns zero).

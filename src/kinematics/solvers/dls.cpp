@@ -1,0 +1,34 @@
+#include "kinematics/solvers/dls.hpp"
+
+#include <Eigen/Cholesky>
+
+#include "kinematics/solvers/dense_jacobian.hpp"
+#include "kinematics/solvers/solver_chain.hpp"
+
+namespace Brakel::Solvers {
+
+namespace {
+enum { LAMBDA, CLAMP };
+}
+
+DampedLeastSquaresSolver::DampedLeastSquaresSolver() {
+    parameters_ = {
+        {"lambda", "damping: larger is steadier near singular poses, smaller converges faster", 0.2f, 1e-3f, 10.0f},
+        {"clamp", "longest error per effector taken into one step (world units)", 0.75f, 1e-3f, 100.0f},
+    };
+}
+
+void DampedLeastSquaresSolver::iterate(SolverChain& chain) {
+    Eigen::MatrixXf J;
+    Eigen::VectorXf e;
+    if (!build_dense(chain, axes, J, e)) return;
+    clamp_errors(e, parameter(CLAMP));
+    const float lambda = parameter(LAMBDA);
+    // lambda > 0 makes J J^T + lambda^2 I positive definite, whatever J.
+    Eigen::MatrixXf A = J * J.transpose();
+    A.diagonal().array() += lambda * lambda;
+    const Eigen::VectorXf step = J.transpose() * A.llt().solve(e);
+    chain.apply_step(step.data());
+}
+
+}  // namespace Brakel::Solvers

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "kinematics/solvers/iterative_solver.hpp"
+
+namespace Brakel::Solvers {
+
+// `dls`: damped least squares, J^T (J J^T + lambda^2 I)^-1 e, after shortening each effector's
+// error to at most `clamp` (Buss and Kim's target clamping). The damping keeps the step bounded
+// near singular poses, at the price of slower progress where the chain is well conditioned;
+// the clamp keeps a far goal from pulling the linearisation beyond where it holds.
+class DampedLeastSquaresSolver : public IterativeSolver {
+public:
+    DampedLeastSquaresSolver();
+    const char* name() const override { return "dls"; }
+
+protected:
+    void iterate(SolverChain& chain) override;
+};
+
+}  // namespace Brakel::Solvers

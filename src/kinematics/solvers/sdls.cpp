@@ -1,0 +1,79 @@
+#include "kinematics/solvers/sdls.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <Eigen/SVD>
+
+#include "kinematics/solvers/dense_jacobian.hpp"
+#include "kinematics/solvers/solver_chain.hpp"
+
+namespace Brakel::Solvers {
+
+namespace {
+
+enum { GAMMA_MAX };
+
+constexpr float QUARTER_PI = 0.785398163f;
+
+// Scales v down, if needed, so that no entry exceeds `limit` in magnitude (the paper's
+// ClampMaxAbs): the direction is kept, only the largest change is bounded.
+void clamp_max_abs(Eigen::VectorXf& v, float limit) {
+    const float largest = v.cwiseAbs().maxCoeff();
+    if (largest > limit) v *= limit / largest;
+}
+
+}  // namespace
+
+SelectivelyDampedSolver::SelectivelyDampedSolver() {
+    parameters_ = {
+        {"gamma_max", "largest change of one degree of freedom per iteration (radians or units)", QUARTER_PI, 1e-3f,
+         3.14159265f},
+    };
+}
+
+void SelectivelyDampedSolver::iterate(SolverChain& chain) {
+    Eigen::MatrixXf J;
+    Eigen::VectorXf e;
+    if (!build_dense(chain, axes, J, e) || J.cols() == 0) return;
+    const float gamma_max = parameter(GAMMA_MAX);
+    const int effectors = static_cast<int>(J.rows()) / 3;
+    const int n = static_cast<int>(J.cols());
+
+    // rho(l, j): how far effector l moves per unit of degree of freedom j; summed over l, the
+    // joint-space response that M_i weighs.
+    Eigen::VectorXf response = Eigen::VectorXf::Zero(n);
+    for (int j = 0; j < n; ++j)
+        for (int l = 0; l < effectors; ++l) response[j] += J.block<3, 1>(3 * l, j).norm();
+
+    const Eigen::JacobiSVD<Eigen::MatrixXf> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const Eigen::VectorXf& sigma = svd.singularValues();
+    const Eigen::MatrixXf& U = svd.matrixU();
+    const Eigen::MatrixXf& V = svd.matrixV();
+    if (sigma.size() == 0 || !(sigma[0] > 0.0f)) return;  // nothing moves any effector
+    // Rounding leaves values of a truly singular direction near eps * sigma_max rather than 0;
+    // those are rank deficiency, not motion.
+    const float negligible = sigma[0] * static_cast<float>(std::max(J.rows(), J.cols())) *
+                             Eigen::NumTraits<float>::epsilon();
+
+    Eigen::VectorXf step = Eigen::VectorXf::Zero(n);
+    Eigen::VectorXf part(n);
+    for (int i = 0; i < sigma.size(); ++i) {
+        if (!(sigma[i] > negligible)) break;  // descending order
+        const float alpha = U.col(i).dot(e);
+        // N_i: how far the effectors move, together, along the i-th output direction per unit
+        // of it.
+        float N = 0.0f;
+        for (int l = 0; l < effectors; ++l) N += U.block<3, 1>(3 * l, i).norm();
+        // M_i: how far they would swing for the joint motion that produces that unit.
+        const float M = V.col(i).cwiseAbs().dot(response) / sigma[i];
+        const float gamma = std::min(1.0f, N / M) * gamma_max;
+        part = (alpha / sigma[i]) * V.col(i);
+        clamp_max_abs(part, gamma);
+        step += part;
+    }
+    clamp_max_abs(step, gamma_max);
+    chain.apply_step(step.data());
+}
+
+}  // namespace Brakel::Solvers

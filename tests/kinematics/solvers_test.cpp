@@ -1,0 +1,270 @@
+// The solver objects: every method on the demo chain and on chains built here, their limits and
+// refusals, pinv against System::solve, and the exact Jacobian against finite differences.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kinematics/solvers/jacobian_builder.hpp"
+#include "kinematics/solvers/solver.hpp"
+#include "math/math.hpp"
+#include "support/check_recorder.hpp"
+#include "test_chains.hpp"
+
+namespace {
+
+using namespace Brakel;
+using namespace test_chains;
+using Solvers::Axes;
+using Solvers::make_solver;
+using Solvers::solver_names;
+using Solvers::SolveReport;
+
+uint32_t bits(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+void expect_same_bits(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(bits(actual[i]), bits(expected[i])) << what << " [" << i << ']';
+}
+
+struct ChainCase {
+    const char* name;
+    std::function<std::unique_ptr<TestChain>()> make;
+};
+
+const ChainCase CHAINS[] = {
+    {"demo", [] { return std::unique_ptr<TestChain>(new DemoTestChain); }},
+    {"planar", [] { return std::unique_ptr<TestChain>(new PlanarChain); }},
+    {"tree", [] { return std::unique_ptr<TestChain>(new TreeChain); }},
+};
+
+void set_goals(TestChain& chain, const std::vector<Vec3f>& goals) {
+    for (size_t k = 0; k < goals.size(); ++k) chain.effectors[k]->goal = goals[k];
+}
+
+float total(const std::vector<float>& values) {
+    float sum = 0;
+    for (float v : values) sum += v;
+    return sum;
+}
+
+bool all_finite(const System& system) {
+    for (const JointBase* joint : system.joints)
+        for (const JointBase::DOFBase* dof : {static_cast<const JointBase::DOFBase*>(&joint->dof_x),
+                                              static_cast<const JointBase::DOFBase*>(&joint->dof_y),
+                                              static_cast<const JointBase::DOFBase*>(&joint->dof_z),
+                                              static_cast<const JointBase::DOFBase*>(&joint->dof_slide)})
+            if (!std::isfinite(dof->value) || !std::isfinite(dof->value_target)) return false;
+    return true;
+}
+
+// Every record's target inside its limits, and every angle inside (-360, 360).
+void expect_within_limits(const System& system, const std::string& what) {
+    for (const JointBase* joint : system.joints) {
+        const JointBase::DOFBase* records[4] = {&joint->dof_x, &joint->dof_y, &joint->dof_z, &joint->dof_slide};
+        for (int r = 0; r < 4; ++r) {
+            const JointBase::DOFBase& dof = *records[r];
+            if (!dof.supported) continue;
+            if (dof.constrained) {
+                EXPECT_GE(dof.value_target, dof.constraint_min) << what << " record " << r;
+                EXPECT_LE(dof.value_target, dof.constraint_max) << what << " record " << r;
+            }
+            if (r < 3) {
+                EXPECT_LT(std::fabs(dof.value_target), 360.0f) << what << " record " << r;
+            }
+        }
+    }
+}
+
+class SolverMethodsTest : public CheckedTest {};
+
+TEST_F(SolverMethodsTest, FactoryKnowsEveryMethodByName) {
+    ASSERT_EQ(solver_names(), (std::vector<std::string>{"pinv", "transpose", "dls", "sdls", "ccd"}));
+    for (const std::string& name : solver_names()) {
+        const auto solver = make_solver(name);
+        ASSERT_NE(solver, nullptr) << name;
+        EXPECT_EQ(solver->name(), name);
+        EXPECT_EQ(solver->axes, name == "pinv" ? Axes::Rotated : Axes::Exact) << name;
+        for (const auto& parameter : solver->parameters()) {
+            EXPECT_LE(parameter.min, parameter.value) << name << ' ' << parameter.name;
+            EXPECT_LE(parameter.value, parameter.max) << name << ' ' << parameter.name;
+        }
+        EXPECT_FALSE(solver->set_parameter("no such parameter", 1.0f));
+    }
+    EXPECT_EQ(make_solver("newton"), nullptr);
+
+    const auto dls = make_solver("dls");
+    EXPECT_TRUE(dls->set_parameter("lambda", 1e9f));  // clamped into its range
+    EXPECT_EQ(dls->parameters()[0].value, dls->parameters()[0].max);
+    EXPECT_FALSE(dls->set_parameter("lambda", NAN));
+}
+
+// From the rest pose toward goals taken from random poses inside the limits: every method ends
+// closer than it started, stays inside the limits, and the ones that converge get there.
+TEST_F(SolverMethodsTest, EveryMethodReducesTheErrorOnReachableGoals) {
+    for (const ChainCase& chain_case : CHAINS) {
+        std::mt19937 random(11);
+        std::vector<std::vector<Vec3f>> goal_sets;
+        {
+            const auto chain = chain_case.make();
+            for (int n = 0; n < 8; ++n) goal_sets.push_back(reachable_goals(chain->system(), chain->effectors, random));
+        }
+        for (const std::string& name : solver_names()) {
+            const auto solver = make_solver(name);
+            int met = 0;
+            for (const auto& goals : goal_sets) {
+                const auto chain = chain_case.make();
+                set_goals(*chain, goals);
+                SolveReport report;
+                solver->solve(chain->system(), 50, 0.0f, &report);
+                const std::string what = std::string(chain_case.name) + ' ' + name;
+                EXPECT_LT(total(report.error_after), total(report.error_before)) << what;
+                EXPECT_EQ(report.iterations_run, 50) << what;
+                expect_within_limits(chain->system(), what);
+                if (total(report.error_after) < 1e-3f) ++met;
+            }
+            // Methods that converge within 50 iterations on all but the tree's hardest goals.
+            if (name == "dls" || name == "sdls" || (name == "pinv" && std::string(chain_case.name) != "tree"))
+                EXPECT_GE(met, std::string(chain_case.name) == "tree" ? 5 : 8) << chain_case.name << ' ' << name;
+        }
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
+// With its default rotated axes, pinv is System::solve: the same targets, bit for bit, from
+// reachable goals, one out of reach and ones that keep the chain stretched; and solve(1) run N
+// times equals solve(N), since nothing is carried between iterations.
+TEST_F(SolverMethodsTest, PinvWithRotatedAxesIsSystemSolve) {
+    const Vec3f goals[] = {Vec3f(1.5f, 0, 1.5f), Vec3f(-1, 1.5f, 1), Vec3f(10, 10, 10), Vec3f(0, 5, 0),
+                           Vec3f(1e-4f, 3, 0)};
+    const auto pinv = make_solver("pinv");
+    for (const Vec3f& goal : goals) {
+        DemoChain by_method, by_system, one_at_a_time;
+        by_method.effector->goal = by_system.effector->goal = one_at_a_time.effector->goal = goal;
+        for (int call = 0; call < 3; ++call) {
+            pinv->solve(by_method.system, 10);
+            by_system.system.solve(10);
+            for (int n = 0; n < 10; ++n) one_at_a_time.system.solve(1);
+            expect_same_bits(targets(by_method.system), targets(by_system.system), "pinv");
+            expect_same_bits(targets(one_at_a_time.system), targets(by_system.system), "solve(1) x 10");
+            for (System* system : {&by_method.system, &by_system.system, &one_at_a_time.system})
+                for (JointBase* joint : system->joints) joint->update(1.0f);
+        }
+    }
+    TreeChain by_method, by_system;
+    std::mt19937 random(3);
+    const std::vector<Vec3f> tree_goals = reachable_goals(by_method.system(), by_method.effectors, random);
+    set_goals(by_method, tree_goals);
+    set_goals(by_system, tree_goals);
+    pinv->solve(by_method.system(), 10);
+    by_system.system().solve(10);
+    expect_same_bits(targets(by_method.system()), targets(by_system.system()), "tree");
+    EXPECT_TRUE(checks().empty());
+}
+
+// A chain one effector or one degree of freedom beyond a method's limit, or with a goal never
+// set, is reported in the classic solver's words and left as it was; System::solve and pinv
+// share the 2-effector, 8-degree-of-freedom limit, the other methods take 16 and 64.
+TEST_F(SolverMethodsTest, ChainsBeyondTheLimitsAndUnsetGoalsAreRefused) {
+    struct Limits {
+        const char* solver;  // "System::solve" or a method's name
+        int effectors;
+        int dofs;
+        const char* too_many_effectors;
+        const char* too_many_dofs;
+    };
+    const Limits limits[] = {
+        {"System::solve", 2, 8, "Cannot solve for 3 effectors; the solver handles at most 2!",
+         "Cannot solve for 10 degrees of freedom; the solver handles at most 8!"},
+        {"pinv", 2, 8, "Cannot solve for 3 effectors; the solver handles at most 2!",
+         "Cannot solve for 10 degrees of freedom; the solver handles at most 8!"},
+        {"transpose", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
+         "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
+        {"dls", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
+         "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
+        {"sdls", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
+         "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
+        {"ccd", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
+         "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
+    };
+    enum Case { TOO_MANY_EFFECTORS, TOO_MANY_DOFS, UNSET_GOAL };
+    for (const Limits& limit : limits) {
+        for (Case c : {TOO_MANY_EFFECTORS, TOO_MANY_DOFS, UNSET_GOAL}) {
+            clear_checks();
+            DemoChain chain;  // one effector, four degrees of freedom
+            if (c == TOO_MANY_EFFECTORS) {
+                for (int i = 0; i < limit.effectors; ++i)
+                    chain.middle->add_effector(Vec3f(0, 0.01f * i, 0))->goal = Vec3f(1, 1, 1);
+            } else if (c == TOO_MANY_DOFS) {
+                RigidBody* parent = chain.tip;
+                for (int dofs = 4; dofs <= limit.dofs; dofs += 3) {
+                    RigidBody* child = add_link(chain.system, 1.0f);
+                    chain.system.add_joint_ball(parent, child, 0, 0, 0);
+                    parent = child;
+                }
+            } else {
+                chain.middle->add_effector(Vec3f(0, 0, 0));
+            }
+            const std::vector<float> before = targets(chain.system);
+            if (std::string(limit.solver) == "System::solve") {
+                chain.system.solve(10);
+            } else {
+                SolveReport report;
+                make_solver(limit.solver)->solve(chain.system, 10, 0.0f, &report);
+                EXPECT_EQ(report.iterations_run, 0) << limit.solver;
+            }
+            expect_same_bits(targets(chain.system), before, limit.solver);
+            const char* expected = c == TOO_MANY_EFFECTORS ? limit.too_many_effectors
+                                   : c == TOO_MANY_DOFS    ? limit.too_many_dofs
+                                                           : "Did not set an effector's goal!";
+            ASSERT_EQ(checks().size(), 1u) << limit.solver << " case " << c;
+            EXPECT_EQ(checks()[0], expected);
+        }
+    }
+}
+
+// The largest chains the dynamic methods take: 16 effectors and 64 degrees of freedom, solved
+// without a report and without leaving the finite numbers.
+TEST_F(SolverMethodsTest, DynamicMethodsTakeChainsUpToTheirLimits) {
+    System system;
+    RigidBody* parent = system.add_rigid(Mat4x4f(MatrixInit::Identity), Mat4x4f(MatrixInit::Identity));
+    std::vector<Effector*> effectors;
+    for (int dofs = 0; dofs < 64; dofs += 4) {  // a ball and a slide per step: 16 links of four
+        RigidBody* ball_link = add_link(system, 0.1f);
+        system.add_joint_ball(parent, ball_link, 5, -5, 5);
+        RigidBody* slide_link = add_link(system, 0.1f);
+        system.add_joint_slide(ball_link, slide_link, 0)->dof_slide.set_constraint(-0.05f, 0.05f);
+        effectors.push_back(slide_link->add_effector(Vec3f(0, 0.05f, 0)));
+        parent = slide_link;
+    }
+    std::mt19937 random(9);
+    const std::vector<Vec3f> goals = reachable_goals(system, effectors, random, 20.0f);
+    for (size_t k = 0; k < goals.size(); ++k) effectors[k]->goal = goals[k];
+    for (const std::string& name : solver_names()) {
+        if (name == "pinv") continue;
+        const std::vector<float> rest = targets(system);
+        SolveReport report;
+        make_solver(name)->solve(system, 5, 0.0f, &report);
+        EXPECT_EQ(report.iterations_run, 5) << name;
+        EXPECT_LT(total(report.error_after), total(report.error_before)) << name;
+        EXPECT_TRUE(all_finite(system)) << name;
+        int i = 0;
+        for (JointBase* joint : system.joints)  // back to the same start for the next method
+            for (JointBase::DOFBase* dof : {static_cast<JointBase::DOFBase*>(&joint->dof_x),
+                                            static_cast<JointBase::DOFBase*>(&joint->dof_y),
+                                            static_cast<JointBase::DOFBase*>(&joint->dof_z),
+                                            static_cast<JointBase::DOFBase*>(&joint->dof_slide)})
+                if (dof->supported) dof->value_target = rest[i++];
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
+}  // namespace
