@@ -132,8 +132,9 @@ TEST_F(SolverMethodsTest, EveryMethodReducesTheErrorOnReachableGoals) {
                 if (total(report.error_after) < 1e-3f) ++met;
             }
             // Methods that converge within 50 iterations on all but the tree's hardest goals.
-            if (name == "dls" || name == "sdls" || (name == "pinv" && std::string(chain_case.name) != "tree"))
+            if (name == "dls" || name == "sdls" || (name == "pinv" && std::string(chain_case.name) != "tree")) {
                 EXPECT_GE(met, std::string(chain_case.name) == "tree" ? 5 : 8) << chain_case.name << ' ' << name;
+            }
         }
     }
     EXPECT_TRUE(checks().empty());
@@ -263,6 +264,142 @@ TEST_F(SolverMethodsTest, DynamicMethodsTakeChainsUpToTheirLimits) {
                                             static_cast<JointBase::DOFBase*>(&joint->dof_z),
                                             static_cast<JointBase::DOFBase*>(&joint->dof_slide)})
                 if (dof->supported) dof->value_target = rest[i++];
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
+// The exact columns are the derivatives of the effector position with respect to each record
+// (per radian, per unit), checked by central differences of the effector's own position query
+// on every chain, at random poses. The rotated columns are not, for X and Y once a later angle
+// is nonzero; the test shows that too, so a change that made them agree would be noticed.
+TEST_F(SolverMethodsTest, ExactJacobianMatchesFiniteDifferences) {
+    const float h = 1e-3f;  // radians or units
+    for (const ChainCase& chain_case : CHAINS) {
+        std::mt19937 random(17);
+        const auto chain = chain_case.make();
+        System& system = chain->system();
+        int rotated_mismatches = 0;
+        for (int pose = 0; pose < 10; ++pose) {
+            reachable_goals(system, chain->effectors, random);  // advances the generator only
+            for (JointBase* joint : system.joints)
+                for (JointBase::DOFAngleBase* angle : {static_cast<JointBase::DOFAngleBase*>(&joint->dof_x),
+                                                       static_cast<JointBase::DOFAngleBase*>(&joint->dof_y),
+                                                       static_cast<JointBase::DOFAngleBase*>(&joint->dof_z)})
+                    angle->value_target = std::uniform_real_distribution<float>(-170, 170)(random);
+            const std::vector<float> rest = targets(system);
+            const int columns = static_cast<int>(rest.size());
+            for (const Effector* effector : chain->effectors) {
+                const Vec3f si = effector->get_position_target();
+                std::vector<float> exact(3 * columns, 0.0f), rotated(3 * columns, 0.0f);
+                Solvers::ChainFrames exact_frames(system.joints), rotated_frames(system.joints);
+                Solvers::fill_effector_rows(system.joints, exact_frames, *effector, si, Axes::Exact, exact.data(), 1, 3);
+                Solvers::fill_effector_rows(system.joints, rotated_frames, *effector, si, Axes::Rotated, rotated.data(), 1, 3);
+                int column = 0;
+                for (JointBase* joint : system.joints) {
+                    JointBase::DOFBase* records[4] = {&joint->dof_x, &joint->dof_y, &joint->dof_z, &joint->dof_slide};
+                    for (int r = 0; r < 4; ++r) {
+                        if (!records[r]->supported) continue;
+                        JointBase::DOFBase& dof = *records[r];
+                        const float held = dof.value_target;
+                        const float nudge = r < 3 ? degrees(h) : h;
+                        dof.value_target = held + nudge;
+                        const Vec3f ahead = effector->get_position_target();
+                        dof.value_target = held - nudge;
+                        const Vec3f behind = effector->get_position_target();
+                        dof.value_target = held;
+                        const Vec3f rate = (0.5f / h) * (ahead - behind);
+                        float rotated_gap = 0;
+                        for (int i = 0; i < 3; ++i) {
+                            EXPECT_NEAR(exact[3 * column + i], rate[i], 2e-3f)
+                                << chain_case.name << " pose " << pose << " column " << column << " row " << i;
+                            rotated_gap = std::max(rotated_gap, std::fabs(rotated[3 * column + i] - rate[i]));
+                        }
+                        if (r < 2 && rotated_gap > 0.1f) ++rotated_mismatches;
+                        ++column;
+                    }
+                }
+            }
+        }
+        // The demo's and the tree's ball joints have X or Y records followed by a later angle;
+        // the planar chain turns about Z only, where both agree.
+        if (std::string(chain_case.name) == "planar") {
+            EXPECT_EQ(rotated_mismatches, 0);
+        } else {
+            EXPECT_GT(rotated_mismatches, 0) << chain_case.name;
+        }
+    }
+}
+
+// Cases with nothing to do or a Jacobian that cannot give a direction: the effector already at
+// its goal (no change at all), an effector on the root body that no joint moves (a zero
+// Jacobian), and the demo chain stretched straight at a goal above it (a singular Jacobian).
+TEST_F(SolverMethodsTest, DegenerateCasesMakeNoStepOrAFiniteOne) {
+    for (const std::string& name : solver_names()) {
+        const auto solver = make_solver(name);
+        {
+            DemoChain chain;
+            chain.ball->dof_x.value_target = 20;
+            chain.ball->dof_z.value_target = -35;
+            chain.effector->goal = chain.effector->get_position_target();
+            const std::vector<float> before = targets(chain.system);
+            solver->solve(chain.system, 10);
+            expect_same_bits(targets(chain.system), before, name + " at goal");
+        }
+        {
+            DemoChain chain;
+            chain.effector->goal = Vec3f(0, 2.5f, 0);  // already there
+            Effector* fixed = chain.base->add_effector(Vec3f(0, 0, 0));
+            fixed->goal = Vec3f(1, 0, 0);  // out of reach of every joint
+            const std::vector<float> before = targets(chain.system);
+            SolveReport report;
+            solver->solve(chain.system, 10, 0.0f, &report);
+            expect_same_bits(targets(chain.system), before, name + " unmovable");
+            ASSERT_EQ(report.error_after.size(), 2u);  // the base body's effector comes first
+            EXPECT_EQ(report.error_after[0], 1.0f) << name;
+        }
+        for (const Vec3f& goal : {Vec3f(0, 5, 0), Vec3f(0, 3, 0), Vec3f(1e-6f, 3.0f, 0)}) {
+            DemoChain chain;
+            chain.effector->goal = goal;
+            SolveReport report;
+            solver->solve(chain.system, 20, 0.0f, &report);
+            EXPECT_TRUE(all_finite(chain.system)) << name;
+            EXPECT_LE(report.error_after[0], report.error_before[0]) << name;
+            // Straight above, the slide's stretch to its limit is the whole answer.
+            EXPECT_EQ(chain.slide->dof_slide.value_target, 0.5f) << name;
+        }
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
+// The report: errors before and after written out from the geometry, the iterations run and
+// the early stop at the tolerance.
+TEST_F(SolverMethodsTest, ReportTellsErrorsIterationsAndTheEarlyStop) {
+    for (const std::string& name : solver_names()) {
+        const auto solver = make_solver(name);
+        DemoChain chain;
+        chain.effector->goal = Vec3f(1.2f, 2.1f, 0);  // 2.0 from the ball joint: reachable
+        SolveReport report;
+        report.iterations_run = 99;  // overwritten
+        solver->solve(chain.system, 200, 1e-3f, &report);
+        ASSERT_EQ(report.error_before.size(), 1u);
+        EXPECT_FLOAT_EQ(report.error_before[0], std::sqrt(1.2f * 1.2f + 0.4f * 0.4f)) << name;
+        EXPECT_LE(report.error_after[0], 1e-3f) << name;
+        EXPECT_FLOAT_EQ(report.error_after[0], length(chain.effector->get_position_target() - chain.effector->goal));
+        EXPECT_TRUE(report.stopped_at_tolerance) << name;
+        EXPECT_GT(report.iterations_run, 0) << name;
+        EXPECT_LT(report.iterations_run, 200) << name;
+
+        // Solved already: stops before the first iteration.
+        const std::vector<float> solved = targets(chain.system);
+        solver->solve(chain.system, 5, 1e-3f, &report);
+        EXPECT_EQ(report.iterations_run, 0) << name;
+        EXPECT_TRUE(report.stopped_at_tolerance) << name;
+        expect_same_bits(targets(chain.system), solved, name);
+
+        // Without a tolerance every iteration runs.
+        solver->solve(chain.system, 3, 0.0f, &report);
+        EXPECT_EQ(report.iterations_run, 3) << name;
+        EXPECT_FALSE(report.stopped_at_tolerance) << name;
     }
     EXPECT_TRUE(checks().empty());
 }

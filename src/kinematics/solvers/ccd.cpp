@@ -42,15 +42,19 @@ Motion motion_of(const JointBase& joint, int record, ChainFrames& frames) {
 float best_angle(const SolverChain& chain, const JointBase& joint, const Motion& motion, ChainFrames& frames) {
     float along_cos = 0.0f;
     float along_sin = 0.0f;
+    bool all_there = true;
     for (const Effector* effector : chain.effectors) {
         if (!moves(joint, *effector)) continue;
-        const Vec3f r = frames.effector_position(*effector) - motion.pivot;
+        const Vec3f position = frames.effector_position(*effector);
+        all_there = all_there && position == effector->goal;
+        const Vec3f r = position - motion.pivot;
         const Vec3f t = effector->goal - motion.pivot;
         const Vec3f r_perp = r - inner(r, motion.axis) * motion.axis;
         along_cos += inner(r_perp, t);
         along_sin += inner(cross(motion.axis, r), t);
     }
-    if (along_cos == 0.0f && along_sin == 0.0f) return 0.0f;  // no carried effector off the axis
+    // Effectors exactly at their goals would otherwise turn by the rounding of the two sums.
+    if (all_there || (along_cos == 0.0f && along_sin == 0.0f)) return 0.0f;
     return std::atan2(along_sin, along_cos);
 }
 

@@ -12,7 +12,7 @@ namespace Brakel::Solvers {
 
 namespace {
 
-enum { GAMMA_MAX };
+enum { GAMMA_MAX, CLAMP };
 
 constexpr float QUARTER_PI = 0.785398163f;
 
@@ -29,6 +29,7 @@ SelectivelyDampedSolver::SelectivelyDampedSolver() {
     parameters_ = {
         {"gamma_max", "largest change of one degree of freedom per iteration (radians or units)", QUARTER_PI, 1e-3f,
          3.14159265f},
+        {"clamp", "longest error per effector taken into one step (world units)", 1.5f, 1e-3f, 100.0f},
     };
 }
 
@@ -36,6 +37,7 @@ void SelectivelyDampedSolver::iterate(SolverChain& chain) {
     Eigen::MatrixXf J;
     Eigen::VectorXf e;
     if (!build_dense(chain, axes, J, e) || J.cols() == 0) return;
+    clamp_errors(e, parameter(CLAMP));
     const float gamma_max = parameter(GAMMA_MAX);
     const int effectors = static_cast<int>(J.rows()) / 3;
     const int n = static_cast<int>(J.cols());
