@@ -1,5 +1,6 @@
 #include "app/my_frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -127,14 +128,13 @@ void MyFrame::handle_event(Sarn::Input::Events::EventBase&) {
         camera_angles[1] += static_cast<float>(input->mouse_delta.y);
     }
     if (input->scroll.y > 0) {
-        camera_distance *= ZOOM_IN;
+        camera_distance = std::clamp(camera_distance * ZOOM_IN, MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE);
     } else if (input->scroll.y < 0) {
-        camera_distance *= ZOOM_OUT;
+        camera_distance = std::clamp(camera_distance * ZOOM_OUT, MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE);
     }
 }
 
-// Neither the angles nor the distance are limited: at +-90 degrees of elevation the camera
-// sits on the Y axis.
+// The angles are not limited: at +-90 degrees of elevation the camera sits on the Y axis.
 Vec3f MyFrame::get_camera_position() const {
     const float a = radians(camera_angles[0]);
     const float e = radians(camera_angles[1]);

@@ -48,7 +48,8 @@ public:
     void handle_event(Sarn::Input::Events::EventFrameClose& event) override;
     // Escape quits, S runs one extra solver step.
     void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
-    // Sees every event first: orbits while the right button is held, zooms on the wheel.
+    // Sees every event first: orbits while the right button is held, zooms on the wheel
+    // within [MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE].
     void handle_event(Sarn::Input::Events::EventBase& event) override;
     void draw() override;
 
@@ -82,6 +83,14 @@ constexpr int KEY_S = 83;
 // float nearest to 1 / 0.9.
 constexpr float ZOOM_IN = 0.9f;
 constexpr float ZOOM_OUT = 1.1111112f;
+
+// The zoom stops at these camera distances. Nearest: the orbit centre, where the chain stands,
+// stays five near planes (0.1) ahead of the camera, so the camera never passes through it or
+// runs the distance down to zero. Farthest: the chain (within 3 units of the centre) and the
+// whole grid (its corners 7.1 away) stay nearer than the far plane at 100, and the distance
+// can never overflow.
+constexpr float MIN_CAMERA_DISTANCE = 0.5f;
+constexpr float MAX_CAMERA_DISTANCE = 90.0f;
 
 // The goal is kept inside this cube, so a cursor on the sky cannot send it to the far plane.
 constexpr float GOAL_LIMIT = 10.0f;

@@ -54,15 +54,15 @@ protected:
     }
 
     // Whether cyan appears within a few pixels of where the camera puts the root body's line,
-    // which never moves: from the origin up to (0, 0.5, 0).
-    bool root_line_shown(double distance) {
+    // which never moves: from the origin up to (0, 0.5, 0). Looked for at `at_height` on it.
+    bool root_line_shown(double distance, double at_height = 0.25) {
         int width = 0;
         int height = 0;
         const std::vector<std::uint32_t> pixels = x.capture(window, width, height);
         const OrbitCameraModel camera(20, 20, distance, width, height);
         double wx = 0;
         double wy = 0;
-        camera.project({0, 0.25, 0}, wx, wy);
+        camera.project({0, at_height, 0}, wx, wy);
         const int cx = static_cast<int>(wx);
         const int cy = height - 1 - static_cast<int>(wy);  // the image's rows run top down
         for (int y = cy - 2; y <= cy + 2; ++y)
@@ -163,6 +163,27 @@ TEST_F(IkdemoProcessTest, TheCloseButtonEndsTheDemoWithStatusZero) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(demo.output(), "");
+}
+
+// A thousand wheel notches in, then out, then back: the camera stops at the nearest and the
+// farthest distance it allows (0.5 and 90 units from the orbit centre), the chain stays in view
+// at both, and the zoom works again from either end. Close up, the root line is looked for
+// low, where it is not yet off screen.
+TEST_F(IkdemoProcessTest, HundredsOfWheelNotchesKeepTheChainInView) {
+    ASSERT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
+    x.move_pointer(window, 700, 600);
+    struct Case {
+        unsigned button;
+        int notches;
+        double distance, height;
+    };
+    const double back = 90.0 * std::pow(0.9, 26);
+    for (const Case c : {Case{4, 1000, 0.5, 0.1}, Case{5, 1000, 90.0, 0.25}, Case{4, 26, back, 0.25}}) {
+        for (int notch = 0; notch < c.notches; ++notch) x.click(c.button);
+        EXPECT_TRUE(eventually([&] { return root_line_shown(c.distance, c.height); }))
+            << c.notches << " notches with button " << c.button << " should leave the camera " << c.distance
+            << " from the chain";
+    }
 }
 
 // Started with standard output closed, the demo must not let its first descriptor (the X

@@ -54,6 +54,22 @@ TEST_F(MyFrameInputTest, EachWheelNotchScalesTheDistance) {
     EXPECT_FLOAT_EQ(App::camera_distance, 6.0f * 1.1111112f * 1.1111112f);
 }
 
+// The distance stops at 0.5 going in and at 90 going out, and one notch leaves either end by
+// the usual factor.
+TEST_F(MyFrameInputTest, TheZoomStopsAtHalfAUnitAndAtNinetyUnits) {
+    struct Case {
+        int wheel;
+        float end, back_factor;
+    };
+    for (const Case c : {Case{120, 0.5f, 1.1111112f}, Case{-120, 90.0f, 0.9f}}) {
+        App::camera_distance = 6.0f;
+        for (int notch = 0; notch < 1000; ++notch) send_wheel(c.wheel);
+        EXPECT_EQ(App::camera_distance, c.end) << "wheel " << c.wheel;
+        send_wheel(-c.wheel);
+        EXPECT_FLOAT_EQ(App::camera_distance, c.end * c.back_factor) << "wheel " << c.wheel;
+    }
+}
+
 TEST_F(MyFrameInputTest, EscapeAndTheCloseButtonEndTheLoopAndOtherKeysDoNot) {
     send_key(MessageKind::KeyDown, 'A');
     send_key(MessageKind::KeyDown, App::KEY_SHIFT);
