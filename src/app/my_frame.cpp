@@ -120,6 +120,11 @@ void MyFrame::handle_event(Sarn::Input::Events::EventKeyDown& event) {
     }
 }
 
+void MyFrame::handle_event(Sarn::Input::Events::EventMouseButtonLeftDown&) {
+    left_press_pending = true;
+    left_press_position = input->mouse_position;
+}
+
 // mouse_delta and scroll are zero outside their own events, so doing this for every event
 // only acts on mouse moves and wheel turns.
 void MyFrame::handle_event(Sarn::Input::Events::EventBase&) {

@@ -33,7 +33,8 @@ extern Orvel::Shading::ShaderProgram* program_points;
 // orbits (right drag) and zooms (wheel) the camera, and every frame draws the chain, the grid
 // and the goal marker into a multisampled framebuffer that it copies to the window. While the
 // left button is held it moves the goal to the point under the cursor on the ground, or with
-// Shift on the vertical plane through the goal that faces the camera.
+// Shift on the vertical plane through the goal that faces the camera; a click pressed and
+// released between two frames moves it once, to the point where it was pressed.
 class MyFrame : public Sarn::Frame::FrameBase {
 public:
     // Builds the framebuffer, both programs (from `context`) and the grid, then titles, sizes
@@ -48,6 +49,8 @@ public:
     void handle_event(Sarn::Input::Events::EventFrameClose& event) override;
     // Escape quits, S runs one extra solver step.
     void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
+    // Keeps the press and the cursor position at that moment for the next frame's picking.
+    void handle_event(Sarn::Input::Events::EventMouseButtonLeftDown& event) override;
     // Sees every event first: orbits while the right button is held, zooms on the wheel
     // within [MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE].
     void handle_event(Sarn::Input::Events::EventBase& event) override;
@@ -66,12 +69,16 @@ public:
     Orvel::Objects::ObjectRaw* grid = nullptr;  // owned
 
 private:
-    // Moves the goal to the point under the cursor, found by drawing the picking square into
-    // the window's depth buffer and unprojecting the depth read back.
-    void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position);
+    // Moves the goal to the point under `cursor` (client coordinates), found by drawing the
+    // picking square into the window's depth buffer and unprojecting the depth read back.
+    void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position, Sarn::Point cursor);
     // Draws a frame off screen, so the driver has compiled what the frames need.
     void prepare_driver();
     void draw_goal_marker();
+
+    // A left press since the last frame drew, and where the cursor was then.
+    bool left_press_pending = false;
+    Sarn::Point left_press_position;
 };
 
 // Key codes the frame reacts to (the platform reports Windows virtual-key codes).

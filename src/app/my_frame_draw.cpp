@@ -1,5 +1,5 @@
-// One frame of the demonstration: picking while the left button is held, then the scene in
-// the multisampled framebuffer, resolved and copied to the window.
+// One frame of the demonstration: picking while the left button is held or after a click,
+// then the scene in the multisampled framebuffer, resolved and copied to the window.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -52,7 +52,14 @@ void MyFrame::draw() {
     const Vec3f pos = get_camera_position();
     const Mat4x4f mat_V = get_look_at(pos, Vec3f(0.0f, 0.0f, 0.0f), Vec3f(0.0f, 1.0f, 0.0f));
 
-    if (input->mouse_left) pick_goal(mat_P, mat_V, pos);
+    // A held button picks under the cursor. A press whose release came before this frame (a
+    // quick click, a touchpad tap) picks once where it was pressed.
+    if (input->mouse_left) {
+        pick_goal(mat_P, mat_V, pos, input->mouse_position);
+    } else if (left_press_pending) {
+        pick_goal(mat_P, mat_V, pos, left_press_position);
+    }
+    left_press_pending = false;
 
     const int indices[1] = {1};
     Orvel::FBO::bind_write(fbo, indices, 1);
@@ -109,7 +116,8 @@ void MyFrame::prepare_driver() {
 
 // Draws into the window's own framebuffer, which is bound for drawing and reading between
 // frames; its colour is overwritten by this frame's copy, so only its depth matters.
-void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position) {
+void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position,
+                        Sarn::Point cursor) {
     glClear(GL_DEPTH_BUFFER_BIT);
     ShaderProgram* nop = Orvel::Shading::get_program_nop(context);
     ShaderProgram::use(nop);
@@ -140,8 +148,8 @@ void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f&
     // The cursor's pixel, counted from the bottom row. While a button is held the window
     // system keeps reporting the pointer beyond the window's edges, where nothing can be read
     // back, so the pixel is kept inside the window.
-    const int px = std::clamp(input->mouse_position.x, 0, size.width - 1);
-    const int py = std::clamp(size.height - 1 - input->mouse_position.y, 0, size.height - 1);
+    const int px = std::clamp(cursor.x, 0, size.width - 1);
+    const int py = std::clamp(size.height - 1 - cursor.y, 0, size.height - 1);
     const float depth = Orvel::Matrices::read_depth(px, py);
     // Unprojecting the pixel's centre, where its depth was sampled, puts the point on the
     // picked surface.

@@ -61,6 +61,27 @@ TEST_F(MyFramePickingTest, LeftDragPutsTheGoalOnTheGroundUnderTheCursor) {
     EXPECT_EQ(goal(), held);
 }
 
+// A click whose press, motion and release all arrive between two frames (a quick click, a
+// touchpad tap) still picks, once, at the press position.
+TEST_F(MyFramePickingTest, AClickWithinOneFramePicksOnceAtThePressPosition) {
+    int px = 0;
+    int py = 0;
+    point_at(V3{-2.0, 0.0, 1.0}, px, py);
+    send(MessageKind::LeftDown);
+    send(MessageKind::MouseMove, px + 40, frame->size.height - 1 - py + 30);
+    send(MessageKind::LeftUp);
+    iterate();
+    const V3 expected = camera().hit(px + 0.5, py + 0.5, V3{0, 0, 0}, V3{0, 1, 0});
+    expect_goal_near(expected, 2e-3, "press position");
+
+    // Picked once: the next frames leave the goal alone.
+    const Vec3f picked = goal();
+    point_at(V3{1.0, 0.0, -2.0}, px, py);
+    iterate();
+    iterate();
+    EXPECT_EQ(goal(), picked);
+}
+
 TEST_F(MyFramePickingTest, ShiftDragKeepsTheGoalOnTheVerticalPlaneFacingTheCamera) {
     const V3 ground{1.5, 0.0, 1.5};  // the goal's ground position at start
     const Vec3f eye = frame->get_camera_position();
