@@ -59,5 +59,12 @@ std::string bundled_scene_dir();
 constexpr int MAX_SCENE_BODIES = 64;
 constexpr int MAX_SCENE_EFFECTORS = 16;
 constexpr int MAX_SCENE_DOFS = 64;
+constexpr int MAX_SCENE_JOINTS = MAX_SCENE_BODIES - 1;  // each joint gives one body its parent
+// Lengths (translations, offsets, goals, slide values and limits) lie within
+// [-MAX_SCENE_LENGTH, MAX_SCENE_LENGTH], angles within [-MAX_SCENE_ANGLE, MAX_SCENE_ANGLE] degrees.
+constexpr double MAX_SCENE_LENGTH = 1e4;
+constexpr double MAX_SCENE_ANGLE = 360.0;
+constexpr int MAX_SCENE_NAME_BYTES = 64;      // the scene's and each body's name
+constexpr long MAX_SCENE_FILE_BYTES = 1 << 20;
 
 }  // namespace Scenes

@@ -1,0 +1,100 @@
+// Finding and reading scene files: bundled scenes by name, anything else by path.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "scene/json_reader.hpp"
+#include "scene/scene.hpp"
+
+namespace Scenes {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_path(const std::string& name_or_path) {
+    const std::string suffix = ".json";
+    return name_or_path.find('/') != std::string::npos ||
+           (name_or_path.size() >= suffix.size() &&
+            name_or_path.compare(name_or_path.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// The whole file, or false with `error` set to the reason. Read with stdio so that a folder or
+// a file without read permission gives the system's own reason.
+bool read_file(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (text.size() > static_cast<std::size_t>(MAX_SCENE_FILE_BYTES)) break;  // parse_scene reports it
+        if (n < sizeof buffer) {
+            if (std::ferror(file)) {
+                error = path + ": cannot read: " + std::strerror(errno);
+                ok = false;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+}  // namespace
+
+std::string bundled_scene_dir() {
+    // An installed program finds its scenes at PREFIX/share/ikdemo/scenes beside PREFIX/bin.
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path installed = exe.parent_path() / ".." / "share" / "ikdemo" / "scenes";
+        if (fs::is_directory(installed, error)) return installed.lexically_normal().string();
+    }
+    return IKDEMO_SCENE_SOURCE_DIR;
+}
+
+std::vector<std::string> bundled_scene_names() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(bundled_scene_dir(), error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+LoadResult load_scene(const std::string& name_or_path) {
+    std::string path = name_or_path;
+    if (!is_path(name_or_path)) {
+        const std::vector<std::string> names = bundled_scene_names();
+        if (std::find(names.begin(), names.end(), name_or_path) == names.end()) {
+            LoadResult result;
+            result.error = Json::one_line(name_or_path + ": no bundled scene of that name (bundled: " + joined(names) +
+                                          ", in " + bundled_scene_dir() + ")");
+            return result;
+        }
+        path = bundled_scene_dir() + "/" + name_or_path + ".json";
+    }
+    std::string text;
+    LoadResult result;
+    if (!read_file(path, text, result.error)) {
+        result.error = Json::one_line(result.error);
+        return result;
+    }
+    return parse_scene(text, path);
+}
+
+}  // namespace Scenes
