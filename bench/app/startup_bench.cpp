@@ -10,6 +10,11 @@
 // Runs alternate between a cold Mesa shader cache (a new empty MESA_SHADER_CACHE_DIR each run)
 // and a warm one (one directory primed by an unreported run first), so both see the same
 // machine load. The file-system page cache is warm in both. Needs an X display.
+//
+// With --floor, floor_program (the bare sequence any OpenGL program on this platform must run
+// before its first frame) runs beside the demo, alternately and under the same probe, each
+// with its own warm cache; the closing table gives the demo's medians as multiples of the
+// floor's.
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -39,7 +44,17 @@ namespace {
 using namespace std::chrono_literals;
 using StartupProbe::Kind;
 
-constexpr const char* TITLE = "Inverse Kinematics - Tervanis - 2014";
+// A program this benchmark starts: what to exec, the title of its window and whether it draws
+// anything before its first swap (the floor only clears).
+struct Program {
+    const char* name;
+    const char* executable;
+    const char* title;
+    bool draws;
+};
+
+const Program DEMO{"demo", IKDEMO_EXECUTABLE, "Inverse Kinematics - Tervanis - 2014", true};
+const Program FLOOR{"floor", IKDEMO_FLOOR_EXECUTABLE, "ikdemo start-up floor", false};
 // The probe's descriptor in the demo: high enough not to meet anything the demo opens first.
 constexpr int PROBE_FD = 100;
 
@@ -197,13 +212,13 @@ void drag(XClient& x, Window window) {
     x.button(1, false);
 }
 
-Run run_once(XClient& x, const std::string& cache_dir, double seconds, bool with_drag) {
+Run run_once(XClient& x, const Program& program, const std::string& cache_dir, double seconds, bool with_drag) {
     Run run;
     const std::vector<std::string> env_strings = child_environment(cache_dir);
     std::vector<char*> envp;
     for (const std::string& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(IKDEMO_EXECUTABLE), nullptr};
+    char* argv[] = {const_cast<char*>(program.executable), nullptr};
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -242,9 +257,9 @@ Run run_once(XClient& x, const std::string& cache_dir, double seconds, bool with
     if (!reader.presented()) {
         run.error = reaped ? "the demo ended before its first frame" : "no first frame within 120 s";
     } else {
-        const Window window = x.wait_for_window(TITLE, 20s);
+        const Window window = x.wait_for_window(program.title, 20s);
         if (window == 0) {
-            run.error = "no window titled as the demo's";
+            run.error = std::string("no window titled \"") + program.title + "\"";
         } else {
             auto keep_reading = [&](std::chrono::duration<double> time) {
                 const auto until = std::chrono::steady_clock::now() + time;
@@ -287,14 +302,15 @@ Run run_once(XClient& x, const std::string& cache_dir, double seconds, bool with
     for (int tries = 0; open && tries < 50; ++tries) open = reader.poll_once(100, run);
     close(fds[0]);
     run.maxrss_mib = usage.ru_maxrss / 1024.0;  // KiB on Linux
-    if (run.ok && (run.loaded_ms < 0 || run.context_ms < 0 || run.first_draw_ms < 0 || run.submitted_ms < 0))
+    const bool drew = run.first_draw_ms >= 0 && run.submitted_ms >= 0;
+    if (run.ok && (run.loaded_ms < 0 || run.context_ms < 0 || (program.draws && !drew)))
         run.error = "the probe missed a start-up step", run.ok = false;
     return run;
 }
 
-const char* const HEADER_FORMAT = "%-5s %-6s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s | %6s %3s | %6s %6s\n";
+const char* const HEADER_FORMAT = "%-5s %-8s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s | %6s %3s | %6s %6s\n";
 const char* const ROW_FORMAT =
-    "%-5s %-6s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d | %6.1f %3d | %6.1f %6.1f\n";
+    "%-5s %-8s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d | %6.1f %3d | %6.1f %6.1f\n";
 
 void print_row(const char* cache, const std::string& label, const Run& r) {
     std::printf(ROW_FORMAT, cache, label.c_str(), r.loaded_ms, r.context_ms, r.first_draw_ms, r.submitted_ms,
@@ -303,7 +319,7 @@ void print_row(const char* cache, const std::string& label, const Run& r) {
                 r.maxrss_mib);
 }
 
-void print_medians(const char* cache, const std::vector<Run>& runs) {
+Run medians(const std::vector<Run>& runs) {
     auto m = [&](double Run::*field) {
         std::vector<double> v;
         for (const Run& r : runs) v.push_back(r.*field);
@@ -331,7 +347,15 @@ void print_medians(const char* cache, const std::vector<Run>& runs) {
     med.shader_calls_after = mi(&Run::shader_calls_after);
     med.hwm_mib = m(&Run::hwm_mib);
     med.maxrss_mib = m(&Run::maxrss_mib);
-    print_row(cache, "median", med);
+    return med;
+}
+
+// The demo's time to its first presented frame and its peak resident set as multiples of the
+// floor's, from the medians of one cache state.
+void print_ratios(const char* cache, const Run& demo, const Run& floor) {
+    std::printf("%-5s %14.1f %14.1f %7.2f | %12.1f %12.1f %7.2f\n", cache, demo.presented_ms, floor.presented_ms,
+                demo.presented_ms / floor.presented_ms, demo.maxrss_mib, floor.maxrss_mib,
+                demo.maxrss_mib / floor.maxrss_mib);
 }
 
 }  // namespace
@@ -340,12 +364,14 @@ int main(int argc, char** argv) {
     int runs = 5;
     double seconds = 2.0;
     bool with_drag = true;
+    bool with_floor = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--no-drag") == 0) with_drag = false;
+        else if (std::strcmp(argv[i], "--floor") == 0) with_floor = true;
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag] [--floor]\n", argv[0]);
             return 2;
         }
     }
@@ -358,24 +384,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_bench: cannot open display \"%s\"\n", std::getenv("DISPLAY"));
         return 1;
     }
-    if (x.wait_for_window(TITLE, 100ms) != 0) {
-        std::fprintf(stderr, "startup_bench: a window titled as the demo's is already open on this display\n");
-        return 1;
+    std::vector<const Program*> programs{&DEMO};
+    if (with_floor) programs.insert(programs.begin(), &FLOOR);
+    for (const Program* program : programs) {
+        if (x.wait_for_window(program->title, 100ms) != 0) {
+            std::fprintf(stderr, "startup_bench: a window titled \"%s\" is already open on this display\n",
+                         program->title);
+            return 1;
+        }
     }
 
-    std::printf("executable: %s\nprobe: %s\n", IKDEMO_EXECUTABLE, IKDEMO_PROBE);
-    std::printf("%d runs per cache state, alternating; each runs %.1f s after its first frame%s, then is closed\n",
-                runs, seconds, with_drag ? " plus one left drag" : "");
+    std::printf("executable: %s\n", IKDEMO_EXECUTABLE);
+    if (with_floor) std::printf("floor: %s\n", IKDEMO_FLOOR_EXECUTABLE);
+    std::printf("probe: %s\n", IKDEMO_PROBE);
+    std::printf("%d runs per cache state%s, alternating; each runs %.1f s after its first frame%s, then is closed\n",
+                runs, with_floor ? " and program" : "", seconds, with_drag ? " plus one left drag" : "");
 
-    // The warm cache is primed by one whole session, drag included, that is not reported.
-    const std::string warm_dir = make_temp_dir();
-    const Run prime = run_once(x, warm_dir, seconds, with_drag);
-    if (!prime.ok) {
-        std::fprintf(stderr, "startup_bench: priming run failed: %s\n", prime.error.c_str());
-        remove_tree(warm_dir);
-        return 1;
+    // Each program's warm cache is primed by one whole session, drag included, not reported.
+    std::vector<std::string> warm_dirs;
+    for (const Program* program : programs) {
+        warm_dirs.push_back(make_temp_dir());
+        const Run prime = run_once(x, *program, warm_dirs.back(), seconds, with_drag);
+        if (!prime.ok) {
+            std::fprintf(stderr, "startup_bench: priming run of the %s failed: %s\n", program->name,
+                         prime.error.c_str());
+            for (const std::string& dir : warm_dirs) remove_tree(dir);
+            return 1;
+        }
+        std::printf("warm shader cache of the %s primed: %.1f KiB\n", program->name,
+                    tree_bytes(warm_dirs.back()) / 1024.0);
     }
-    std::printf("warm shader cache primed: %.1f KiB\n", tree_bytes(warm_dir) / 1024.0);
     // fork copies this process; its resident set at exec is a floor of the child's ru_maxrss.
     std::printf("this harness's resident set: %.1f MiB\n\n", status_kib(0, "VmRSS") / 1024.0);
 
@@ -389,27 +427,53 @@ int main(int argc, char** argv) {
     std::printf(HEADER_FORMAT, "cache", "run", "loaded", "context", "draw1", "submit", "finish", "present", "compile",
                 "n", "rbuf", "n", "draws", "n", "later", "n", "VmHWM", "maxRSS");
 
-    std::vector<Run> cold, warm;
+    // results[program][0 cold, 1 warm]
+    std::vector<std::vector<Run>> results[2];
+    for (auto& per_cache : results) per_cache.resize(programs.size());
     int failures = 0;
     for (int i = 1; i <= runs; ++i) {
-        for (const bool is_cold : {true, false}) {
-            const std::string dir = is_cold ? make_temp_dir() : warm_dir;
-            const Run r = run_once(x, dir, seconds, with_drag);
-            if (is_cold) remove_tree(dir);
-            const char* cache = is_cold ? "cold" : "warm";
-            if (!r.ok) {
-                std::printf("%-5s %-6d failed: %s\n", cache, i, r.error.c_str());
-                ++failures;
-                continue;
+        for (const int cache : {0, 1}) {
+            // Which program goes first alternates too, so neither always meets the other's
+            // leftovers (freed page cache, a busy X server).
+            for (size_t k = 0; k < programs.size(); ++k) {
+                const size_t p = (k + static_cast<size_t>(i)) % programs.size();
+                const Program& program = *programs[p];
+                const std::string dir = cache == 0 ? make_temp_dir() : warm_dirs[p];
+                const Run r = run_once(x, program, dir, seconds, with_drag);
+                if (cache == 0) remove_tree(dir);
+                const char* cache_name = cache == 0 ? "cold" : "warm";
+                const std::string label =
+                    with_floor ? std::string(program.name) + " " + std::to_string(i) : std::to_string(i);
+                if (!r.ok) {
+                    std::printf("%-5s %-8s failed: %s\n", cache_name, label.c_str(), r.error.c_str());
+                    ++failures;
+                    continue;
+                }
+                print_row(cache_name, label, r);
+                std::fflush(stdout);
+                results[cache][p].push_back(r);
             }
-            print_row(cache, std::to_string(i), r);
-            std::fflush(stdout);
-            (is_cold ? cold : warm).push_back(r);
         }
     }
-    remove_tree(warm_dir);
+    for (const std::string& dir : warm_dirs) remove_tree(dir);
     std::printf("\n");
-    if (!cold.empty()) print_medians("cold", cold);
-    if (!warm.empty()) print_medians("warm", warm);
+    Run median_of[2][2];
+    for (const int cache : {0, 1}) {
+        for (size_t p = 0; p < programs.size(); ++p) {
+            if (results[cache][p].empty()) continue;
+            median_of[cache][p] = medians(results[cache][p]);
+            const std::string label = with_floor ? std::string(programs[p]->name) + " med" : std::string("median");
+            print_row(cache == 0 ? "cold" : "warm", label, median_of[cache][p]);
+        }
+    }
+    if (with_floor) {
+        std::printf("\nDemo against floor, medians: milliseconds from exec to the first presented frame, peak\n"
+                    "resident set (ru_maxrss) in MiB, and the demo's figure as a multiple of the floor's.\n\n");
+        std::printf("%-5s %14s %14s %7s | %12s %12s %7s\n", "cache", "demo present", "floor present", "ratio",
+                    "demo maxRSS", "floor maxRSS", "ratio");
+        for (const int cache : {0, 1})
+            if (!results[cache][0].empty() && !results[cache][1].empty())
+                print_ratios(cache == 0 ? "cold" : "warm", median_of[cache][1], median_of[cache][0]);
+    }
     return failures == 0 ? 0 : 1;
 }
