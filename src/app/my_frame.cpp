@@ -104,10 +104,11 @@ MyFrame::~MyFrame() {
     fbo = nullptr;
 }
 
+// The framebuffer follows in the next draw: a drag on the window's border sends a burst of
+// sizes, and only the last one is ever drawn at.
 void MyFrame::handle_event(Sarn::Input::Events::EventFrameResize& event) {
     window_width = event.width;
     window_height = event.height;
-    rebuild_fbo();
 }
 
 void MyFrame::handle_event(Sarn::Input::Events::EventFrameClose&) { running = false; }
@@ -152,6 +153,8 @@ void MyFrame::rebuild_fbo() {
     // debug context treats as fatal) and nothing is drawn then, so the current one stays until
     // the window has a size again.
     if (fbo != nullptr && (window_width < 1 || window_height < 1)) return;
+    // New storage costs a first touch of every page; one of the right size is kept.
+    if (fbo != nullptr && fbo->size[0] == window_width && fbo->size[1] == window_height) return;
     delete fbo;
     fbo = new Orvel::FBO::FBO2D(Vec2i(window_width, window_height), FBO_SAMPLES);
     fbo->attach_color_renderbuffer(FBO_COLOR_PRECISION, FBO_COLOR_INDEX);

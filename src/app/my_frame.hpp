@@ -44,7 +44,8 @@ public:
     ~MyFrame() override;
 
     using FrameBase::handle_event;
-    // Keeps window_width and window_height current and rebuilds the framebuffer at that size.
+    // Keeps window_width and window_height current; the next draw builds the framebuffer at
+    // that size.
     void handle_event(Sarn::Input::Events::EventFrameResize& event) override;
     void handle_event(Sarn::Input::Events::EventFrameClose& event) override;
     // Escape quits, S runs one extra solver step.
@@ -61,8 +62,8 @@ public:
     Vec3f get_camera_position() const;
 
     // Replaces the framebuffer with one of window_width x window_height: 32 samples (as many
-    // as the driver allows), RGBA8 colour at index 1, 32-bit depth. An empty size keeps the
-    // framebuffer there is.
+    // as the driver allows), RGBA8 colour at index 1, 32-bit depth. An empty size, or the size
+    // the framebuffer already has, keeps the framebuffer there is.
     void rebuild_fbo();
 
     Orvel::FBO::FBO2D* fbo = nullptr;           // owned

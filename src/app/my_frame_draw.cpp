@@ -43,6 +43,8 @@ void MyFrame::draw() {
     // A minimised window has no pixels, and a zero height would make the projection and the
     // picking divide by zero.
     if (size.width < 1 || size.height < 1) return;
+    // At the size in force now, however many resizes came since the last frame.
+    rebuild_fbo();
 
     const Vec4i screen_rect(0, 0, size.width, size.height);
     const Orvel::Matrices::Projection3D proj_3D(screen_rect, FIELD_OF_VIEW, NEAR_PLANE, FAR_PLANE);

@@ -1,6 +1,9 @@
 // What the user's input does to the demonstration's state: camera, zoom, keys, close, resize.
 #include <GL/glew.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/my_frame.hpp"
 #include "demo_frame_fixture.hpp"
 #include "graphics/framebuffers/attachment_renderbuffer_base.hpp"
@@ -103,6 +106,7 @@ TEST_F(MyFrameInputTest, ResizeRebuildsTheFramebufferAtTheNewSize) {
         << "no resize event arrived";
     EXPECT_EQ(frame->size.width, 800);
     EXPECT_EQ(frame->size.height, 600);
+    iterate();
     ASSERT_NE(frame->fbo, nullptr);
 
     // Ask GL, not our bookkeeping, how large the storage behind the drawn image is.
@@ -120,6 +124,65 @@ TEST_F(MyFrameInputTest, ResizeRebuildsTheFramebufferAtTheNewSize) {
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         EXPECT_EQ(width, 800);
         EXPECT_EQ(height, 600);
+    }
+}
+
+// Records the size of every multisampled storage GL is asked for, through GLEW's entry point.
+class StorageRecorder {
+public:
+    StorageRecorder() : real_(glRenderbufferStorageMultisample) {
+        real = real_;
+        sizes().clear();
+        glRenderbufferStorageMultisample = &record;
+    }
+    ~StorageRecorder() { glRenderbufferStorageMultisample = real_; }
+    static std::vector<std::pair<int, int>>& sizes() {
+        static std::vector<std::pair<int, int>> recorded;
+        return recorded;
+    }
+
+private:
+    static void GLAPIENTRY record(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {
+        sizes().emplace_back(width, height);
+        real(target, samples, format, width, height);
+    }
+    static inline PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC real = nullptr;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC real_;
+};
+
+// Dragging the window's border sends many sizes between two frames. Each new framebuffer
+// costs the software renderer a first touch of every page (a second or more at 3000 x 2500),
+// so only the size in force when the frame draws gets one; the picture is drawn at that size.
+TEST_F(MyFrameInputTest, ABurstOfResizesBuildsOneFramebufferAtTheLastSize) {
+    using Sizes = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        Sizes burst;
+        Sizes built;  // colour, then depth
+    };
+    const Case cases[] = {
+        {"a burst", {{800, 600}, {640, 480}, {900, 700}}, {{900, 700}, {900, 700}}},
+        {"back to the size it has", {{500, 400}, {900, 700}}, {}},
+        {"minimised between sizes", {{0, 0}, {300, 200}}, {{300, 200}, {300, 200}}},
+    };
+    for (const Case& c : cases) {
+        StorageRecorder recorder;
+        for (const auto& [width, height] : c.burst)
+            send_size(width, height, width == 0 ? Sarn::SizeKind::MINIMIZED : Sarn::SizeKind::RESTORED);
+        EXPECT_TRUE(StorageRecorder::sizes().empty()) << c.what << ": built before the frame";
+        iterate();
+        EXPECT_EQ(StorageRecorder::sizes(), c.built) << c.what;
+
+        // The frame's copy to the window needs equal sizes, so a stale framebuffer would leave
+        // the right or top part black: the grid's far corner must show at the window's edge.
+        const std::vector<unsigned char> pixels = read_window();
+        const int width = frame->size.width;
+        const int height = frame->size.height;
+        ASSERT_EQ(width, c.burst.back().first);
+        int lit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = width * 3 / 4; x < width; ++x) lit += pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] > 0;
+        EXPECT_GT(lit, 0) << c.what << ": nothing drawn in the right quarter";
     }
 }
 
