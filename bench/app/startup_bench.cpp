@@ -53,7 +53,7 @@ struct Program {
     bool draws;
 };
 
-const Program DEMO{"demo", IKDEMO_EXECUTABLE, "Inverse Kinematics - Tervanis - 2014", true};
+Program DEMO{"demo", IKDEMO_EXECUTABLE, "Inverse Kinematics - Tervanis - 2014", true};
 const Program FLOOR{"floor", IKDEMO_FLOOR_EXECUTABLE, "ikdemo start-up floor", false};
 // The probe's descriptor in the demo: high enough not to meet anything the demo opens first.
 constexpr int PROBE_FD = 100;
@@ -370,8 +370,10 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--no-drag") == 0) with_drag = false;
         else if (std::strcmp(argv[i], "--floor") == 0) with_floor = true;
+        // Another build of the demo, for a before-and-after comparison against the same floor.
+        else if (std::strcmp(argv[i], "--demo") == 0 && i + 1 < argc) DEMO.executable = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag] [--floor]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag] [--floor] [--demo PATH]\n", argv[0]);
             return 2;
         }
     }
@@ -394,7 +396,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("executable: %s\n", IKDEMO_EXECUTABLE);
+    std::printf("executable: %s\n", DEMO.executable);
     if (with_floor) std::printf("floor: %s\n", IKDEMO_FLOOR_EXECUTABLE);
     std::printf("probe: %s\n", IKDEMO_PROBE);
     std::printf("%d runs per cache state%s, alternating; each runs %.1f s after its first frame%s, then is closed\n",
