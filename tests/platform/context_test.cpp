@@ -153,15 +153,17 @@ TEST_F(ContextDeathTest, DebugContextPrintsNotificationsAndEndsOnAnError) {
         "Sarn context 0x[0-9A-F]+ received [a-z]+ severity issue \\(error\\) from OpenGL API: \"[^\n]*\"\n$");
 }
 
+// A display number can be taken by another server at any time; a name that is not a display
+// number cannot, so no server answers it.
 TEST_F(ContextDeathTest, NoDisplayIsOneClearLine) {
     EXPECT_EXIT(
         {
-            setenv("DISPLAY", ":999", 1);
+            setenv("DISPLAY", ":no-server", 1);
             Sarn::init();
             Context context(4, 0, false);
             std::exit(0);
         },
-        testing::ExitedWithCode(EXIT_FAILURE), "^X11: cannot open display \":999\"[^\n]*\n$");
+        testing::ExitedWithCode(EXIT_FAILURE), "^X11: cannot open display \":no-server\"[^\n]*\n$");
 }
 
 TEST_F(ContextDeathTest, UnavailableVersionIsOneClearLine) {
