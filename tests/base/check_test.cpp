@@ -1,7 +1,16 @@
+#include <cstdio>
+
 #include "support/check_recorder.hpp"
 
 TEST(Check, SilentWithoutHandlerAndPassingChecksReportNothing) {
-    check(false, "nobody listens %d", 1);  // must not crash or print
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    check(false, "nobody listens %d", 1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
     CheckRecorder recorder;
     check(true, "never %s", "shown");
     EXPECT_TRUE(CheckRecorder::messages().empty());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/context.hpp"
+#include "platform/x11_connection.hpp"
 #include "support/check_recorder.hpp"
 
 using Sarn::Context;
@@ -32,26 +33,29 @@ TEST_F(VersionParsing, DriverTexts) {
     EXPECT_TRUE(checks().empty());
 }
 
+// Numbers before the fault are kept; the rest stay as they were.
 TEST_F(VersionParsing, BadTextsReportAndLeaveUnreadNumbers) {
-    int major = -1, minor = -1, release = -1;
-    Context::parse_version("Sarn::Unknown", major, minor, release);
-    EXPECT_EQ(checks(), std::vector<std::string>{"Invalid version string!"});
-    EXPECT_EQ(major, -1);
-    EXPECT_EQ(minor, -1);
-    clear_checks();
-
-    Context::parse_version("1", major, minor, release);
-    EXPECT_EQ(checks(), std::vector<std::string>{"Version string contains more than three or fewer than two numbers!"});
-    EXPECT_EQ(major, -1);
-    EXPECT_EQ(minor, -1);
-    EXPECT_EQ(release, -1);
-    clear_checks();
-
-    Context::parse_version("1.2.3.4", major, minor, release);
-    EXPECT_EQ(checks(), std::vector<std::string>{"Version string contains more than three or fewer than two numbers!"});
-    EXPECT_EQ(major, 1);
-    EXPECT_EQ(minor, 2);
-    EXPECT_EQ(release, -1);
+    struct Case {
+        const char* text;
+        const char* check;
+        int major, minor, release;
+    };
+    const char* const COUNT = "Version string contains more than three or fewer than two numbers!";
+    const Case cases[] = {
+        {"Sarn::Unknown", "Invalid version string!", -1, -1, -1},
+        {"1", COUNT, -1, -1, -1},
+        {"1.2.3.4", COUNT, 1, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        clear_checks();
+        int major = -1, minor = -1, release = -1;
+        Context::parse_version(c.text, major, minor, release);
+        EXPECT_EQ(checks(), std::vector<std::string>{c.check});
+        EXPECT_EQ(major, c.major);
+        EXPECT_EQ(minor, c.minor);
+        EXPECT_EQ(release, c.release);
+    }
 }
 
 class DebugMessages : public CheckedTest {};
@@ -102,19 +106,35 @@ TEST_F(DebugMessages, IgnoredIdsAndUnknownValues) {
                                                  GL_DEBUG_SEVERITY_HIGH, "x", nullptr));
     }
     EXPECT_TRUE(checks().empty());
-    // Values outside the tables: one check each, no line.
-    EXPECT_FALSE(Context::debug_message_line(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 1, 0x1234, "x", nullptr));
-    EXPECT_FALSE(Context::debug_message_line(0x1234, GL_DEBUG_TYPE_ERROR, 1, GL_DEBUG_SEVERITY_LOW, "x", nullptr));
-    EXPECT_FALSE(Context::debug_message_line(GL_DEBUG_SOURCE_API, 0x1234, 1, GL_DEBUG_SEVERITY_LOW, "x", nullptr));
-    EXPECT_EQ(checks(), std::vector<std::string>(3, "Implementation error!"));
+
+    // A severity, a source or a type outside the tables: one check, no line.
+    struct Case {
+        const char* what;
+        unsigned source, type, severity;
+    };
+    const Case unknown[] = {
+        {"severity", GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 0x1234},
+        {"source", 0x1234, GL_DEBUG_TYPE_ERROR, GL_DEBUG_SEVERITY_LOW},
+        {"type", GL_DEBUG_SOURCE_API, 0x1234, GL_DEBUG_SEVERITY_LOW},
+    };
+    for (const Case& c : unknown) {
+        SCOPED_TRACE(c.what);
+        clear_checks();
+        EXPECT_FALSE(Context::debug_message_line(c.source, c.type, 1, c.severity, "x", nullptr));
+        EXPECT_EQ(checks(), std::vector<std::string>{"Implementation error!"});
+    }
 }
 
+// Built and destroyed without the window system: no X connection is opened on the way (one
+// would be kept until the process ends; without a server the process would end instead).
 TEST(DetachedContext, RecordsVersionsAndOwnsNothing) {
+    ASSERT_EQ(Sarn::X11::display_if_open(), nullptr);
     {
         Context detached(Context::Detached{}, 3, 3);
         EXPECT_EQ(detached.gl_major, 3);
         EXPECT_EQ(detached.gl_minor, 3);
         EXPECT_EQ(detached.gl_context, nullptr);
         EXPECT_EQ(detached.hidden_window, nullptr);
-    }  // its destructor must not touch any window system
+    }
+    EXPECT_EQ(Sarn::X11::display_if_open(), nullptr);
 }

@@ -46,16 +46,40 @@ TEST(EventDispatch, GeneralToSpecificForEveryClass) {
     }
 }
 
-TEST(EventDispatch, UpdateDrawsAndTheDefaultsDoNothing) {
-    RecordingFrame frame{Sarn::Frame::FrameBase::Detached{}};
-    frame.update(false);
-    EXPECT_EQ(frame.slots, std::vector<int>{25});
+// Presenting a frame without a window is skipped; drawing is not.
+TEST(EventDispatch, UpdateDrawsOnceWithOrWithoutPresenting) {
+    for (const bool swap : {false, true}) {
+        RecordingFrame frame{Sarn::Frame::FrameBase::Detached{}};
+        frame.update(swap);
+        EXPECT_EQ(frame.slots, std::vector<int>{25}) << "swap " << swap;
+    }
+}
 
-    // A frame that overrides nothing takes every event quietly.
-    Sarn::Frame::FrameBase plain{Sarn::Frame::FrameBase::Detached{}};
+namespace {
+
+// Overrides one handler and leaves the 23 others at their defaults.
+class LeftDownCounter : public Sarn::Frame::FrameBase {
+public:
+    using Sarn::Frame::FrameBase::FrameBase;
+    using Sarn::Frame::FrameBase::handle_event;
+    void handle_event(EventMouseButtonLeftDown&) override { ++presses; }
+    int presses = 0;
+};
+
+}  // namespace
+
+// The defaults of the general handlers pass an event on to the specific one, and events of
+// other classes, going through defaults only, reach it never.
+TEST(EventDispatch, DefaultHandlersPassEventsOnToTheOverriddenOne) {
+    LeftDownCounter frame{Sarn::Frame::FrameBase::Detached{}};
     EventMouseButtonLeftDown down;
-    down.dispatch(plain);
+    down.dispatch(frame);
+    EXPECT_EQ(frame.presses, 1);
+
+    EventMouseButtonLeftUp up;
+    EventMouseButtonRightDown right;
+    EventKeyDown key(65);
     EventFrameMenuItem item(nullptr, nullptr);
-    item.dispatch(plain);
-    plain.update(true);
+    for (EventBase* event : std::initializer_list<EventBase*>{&up, &right, &key, &item}) event->dispatch(frame);
+    EXPECT_EQ(frame.presses, 1);
 }
