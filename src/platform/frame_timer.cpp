@@ -11,17 +11,8 @@ namespace Sarn {
 
 std::int32_t frame_timer_count = 0;
 
-namespace {
-
-// About 1 ms: select with no descriptors is a plain timed wait.
-void pause_one_ms() {
-    timeval tv{0, 1000};
-    select(0, nullptr, nullptr, nullptr, &tv);
-}
-
-}  // namespace
-
-FrameTimer::FrameTimer(std::int32_t length) {
+FrameTimer::FrameTimer(std::int32_t length, ClockFunction clock, PauseFunction pause_function)
+    : read_clock(clock), pause(pause_function) {
     ++frame_timer_count;
     history_length = length;
     check(length > 0, "Must have a positive history length");
@@ -47,19 +38,25 @@ std::uint32_t FrameTimer::clock_ms() {
     return static_cast<std::uint32_t>(ms);  // keeps the low 32 bits: wraps like a 32-bit clock
 }
 
+void FrameTimer::pause_one_ms() {
+    // Select with no descriptors is a plain timed wait.
+    timeval tv{0, 1000};
+    select(0, nullptr, nullptr, nullptr, &tv);
+}
+
 double FrameTimer::elapsed_between(std::uint32_t mark, std::uint32_t now) {
     // Unsigned subtraction gives the right difference even when the clock wrapped in between.
     return static_cast<double>(static_cast<std::uint32_t>(now - mark)) / 1000.0;
 }
 
-double FrameTimer::elapsed() const { return elapsed_between(mark_ms, clock_ms()); }
+double FrameTimer::elapsed() const { return elapsed_between(mark_ms, read_clock()); }
 
-void FrameTimer::mark() { mark_ms = clock_ms(); }
+void FrameTimer::mark() { mark_ms = read_clock(); }
 
 void FrameTimer::limit(double rate) {
     double t = elapsed();
     while (1.0 / rate > t + 0.001) {
-        pause_one_ms();
+        pause();
         t = elapsed();
     }
     for (std::int32_t i = history_length - 1; i >= 1; --i) history[i] = history[i - 1];

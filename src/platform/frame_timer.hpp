@@ -12,9 +12,16 @@ extern std::int32_t frame_timer_count;
 // passed since the previous mark, keeps the frame durations (newest first) and marks again.
 class FrameTimer {
 public:
+    // Reads the time in milliseconds, wrapping modulo 2^32.
+    using ClockFunction = std::uint32_t (*)();
+    // Lets about one millisecond pass.
+    using PauseFunction = void (*)();
+
     // Throws std::invalid_argument when history_length is below 1, after the check "Must have
     // a positive history length": there would be no room for the durations limit records.
-    explicit FrameTimer(std::int32_t history_length);
+    // The clock and the pause are the real ones unless a test brings its own.
+    explicit FrameTimer(std::int32_t history_length, ClockFunction clock = &FrameTimer::clock_ms,
+                        PauseFunction pause = &FrameTimer::pause_one_ms);
     ~FrameTimer();
     FrameTimer(const FrameTimer&) = delete;
     FrameTimer& operator=(const FrameTimer&) = delete;
@@ -29,9 +36,13 @@ public:
 
     // Milliseconds of a monotonic clock, wrapping modulo 2^32.
     static std::uint32_t clock_ms();
+    // About 1 ms of real time.
+    static void pause_one_ms();
     // Seconds from mark_ms to now_ms, correct across one wrap of the clock.
     static double elapsed_between(std::uint32_t mark_ms, std::uint32_t now_ms);
 
+    ClockFunction read_clock = nullptr;
+    PauseFunction pause = nullptr;
     std::uint32_t mark_ms = 0;
     double* history = nullptr;  // owned, history_length entries, -1.0 until measured
     std::int32_t history_length = 0;

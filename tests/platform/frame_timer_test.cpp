@@ -2,62 +2,102 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/frame_timer.hpp"
 #include "support/check_recorder.hpp"
 
 using Sarn::FrameTimer;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+// A clock that moves only when the timer pauses, one millisecond per pause: the waiting rule
+// is then exact and independent of how busy the machine is.
+struct FakeClock {
+    static std::uint32_t now;
+    static int pauses;
+    static std::uint32_t read() { return now; }
+    static void pause() {
+        ++now;
+        ++pauses;
+    }
+    static void reset(std::uint32_t start) {
+        now = start;
+        pauses = 0;
+    }
+};
+std::uint32_t FakeClock::now = 0;
+int FakeClock::pauses = 0;
 
 }  // namespace
 
-TEST(FrameTimer, SixtyHertzCapWaitsAtLeastSixteenClockMilliseconds) {
-    const Clock::time_point before = Clock::now();
-    FrameTimer timer(10);
+// limit(rate) pauses while 1/rate exceeds the elapsed whole milliseconds plus one, so it leaves
+// at the first millisecond count m with m + 1 >= 1000 / rate.
+TEST(FrameTimer, WaitsWholeMillisecondsUntilTheFrameLessOneMillisecondHasPassed) {
+    struct Case {
+        double rate;
+        int waited_ms;
+    };
+    for (const Case c : {Case{60.0, 16}, Case{30.0, 33}, Case{24.0, 41}, Case{1000.0, 0}}) {
+        SCOPED_TRACE(c.rate);
+        FakeClock::reset(5000);
+        FrameTimer timer(10, &FakeClock::read, &FakeClock::pause);
+        timer.limit(c.rate);
+        EXPECT_EQ(FakeClock::pauses, c.waited_ms);
+        EXPECT_DOUBLE_EQ(timer.history[0], c.waited_ms / 1000.0);
+        for (int i = 1; i < 10; ++i) EXPECT_EQ(timer.history[i], -1.0);
+        // The mark moved: a new frame starts now.
+        EXPECT_EQ(timer.mark_ms, 5000u + static_cast<std::uint32_t>(c.waited_ms));
+        EXPECT_EQ(timer.elapsed(), 0.0);
+    }
+}
+
+TEST(FrameTimer, ALateFrameIsRecordedWholeWithoutWaiting) {
+    FakeClock::reset(100);
+    FrameTimer timer(3, &FakeClock::read, &FakeClock::pause);
+    FakeClock::now += 40;
     timer.limit(60.0);
-    // The timer's clock counts whole milliseconds: leaving needs 16 of them since the mark.
-    EXPECT_GE(timer.history[0], 0.016);
-    // Measured independently: at least 15 ms passed (the mark may sit up to 1 ms late).
-    EXPECT_GE(seconds_since(before), 0.015);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(timer.history[i], -1.0);
-    // The mark moved: a new frame starts now.
-    EXPECT_LT(timer.elapsed(), timer.history[0]);
+    EXPECT_EQ(FakeClock::pauses, 0);
+    EXPECT_DOUBLE_EQ(timer.history[0], 0.040);
+    EXPECT_EQ(timer.mark_ms, 140u);
 }
 
-TEST(FrameTimer, ALongFrameIsRecordedWholeAndShiftsTheHistory) {
-    FrameTimer timer(3);
-    timer.limit(1000.0);  // 1/1000 s less the 1 ms allowance: no wait
-    const double first = timer.history[0];
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+// A frame that starts just before the 32-bit millisecond count wraps waits as long as any.
+TEST(FrameTimer, AClockWrapInsideAFrameChangesNothing) {
+    FakeClock::reset(0xFFFFFFF8u);
+    FrameTimer timer(1, &FakeClock::read, &FakeClock::pause);
     timer.limit(60.0);
-    EXPECT_GE(timer.history[0], 0.040);
-    EXPECT_EQ(timer.history[1], first);
-    EXPECT_EQ(timer.history[2], -1.0);
-}
+    EXPECT_EQ(FakeClock::pauses, 16);
+    EXPECT_DOUBLE_EQ(timer.history[0], 0.016);
+    EXPECT_EQ(timer.mark_ms, 8u);
 
-TEST(FrameTimer, HistoryFillsThenDropsTheOldest) {
-    FrameTimer timer(10);
-    for (int i = 0; i < 10; ++i) timer.limit(1000.0);
-    for (int i = 0; i < 10; ++i) EXPECT_GE(timer.history[i], 0.0) << i;
-    std::vector<double> before(timer.history, timer.history + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    timer.limit(1000.0);
-    EXPECT_GE(timer.history[0], 0.003);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(timer.history[i], before[i - 1]) << i;
-}
-
-TEST(FrameTimer, ElapsedSurvivesAClockWrap) {
     EXPECT_DOUBLE_EQ(FrameTimer::elapsed_between(0xFFFFFFF0u, 0x10u), 0.032);
     EXPECT_DOUBLE_EQ(FrameTimer::elapsed_between(0xFFFFFFFFu, 0u), 0.001);
     EXPECT_DOUBLE_EQ(FrameTimer::elapsed_between(1000u, 1016u), 0.016);
     EXPECT_DOUBLE_EQ(FrameTimer::elapsed_between(7u, 7u), 0.0);
+}
+
+TEST(FrameTimer, HistoryKeepsTheNewestFirstAndDropsTheOldest) {
+    FakeClock::reset(0);
+    FrameTimer timer(3, &FakeClock::read, &FakeClock::pause);
+    for (const std::uint32_t late_ms : {20u, 30u, 40u, 50u}) {
+        FakeClock::now += late_ms;
+        timer.limit(60.0);
+    }
+    EXPECT_DOUBLE_EQ(timer.history[0], 0.050);
+    EXPECT_DOUBLE_EQ(timer.history[1], 0.040);
+    EXPECT_DOUBLE_EQ(timer.history[2], 0.030);
+}
+
+// The real clock: a 60 Hz cap never lets the loop run faster. Only a lower bound can be
+// asserted; a loaded machine may always take longer.
+TEST(FrameTimer, SixtyHertzCapWaitsAtLeastSixteenRealMilliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point before = Clock::now();
+    FrameTimer timer(10);
+    timer.limit(60.0);
+    EXPECT_GE(timer.history[0], 0.016);
+    // Measured independently: at least 15 ms passed (the mark may sit up to 1 ms late).
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - before).count(), 0.015);
 }
 
 class FrameTimerCount : public CheckedTest {};
