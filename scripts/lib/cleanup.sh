@@ -1,0 +1,69 @@
+# Sourced by the scripts: clean-up that runs however the script ends (exit, INT, TERM).
+#
+#   on_exit COMMAND   register COMMAND (run with eval); commands run newest first, once each
+#   run_child CMD...  run CMD as a child and wait for it, so that INT or TERM reach the
+#                     clean-up at once instead of when CMD ends (CMD gets a TERM)
+#
+# An EXIT trap the sourcing script set before its first on_exit is kept: it runs after the
+# registered commands. The library owns the INT and TERM traps: on either it cleans up and
+# then ends the script by the same signal, so the caller sees how it ended. A sourcing script
+# registers its own clean-up with on_exit instead of setting traps afterwards.
+
+ikdemo_cleanups=()
+ikdemo_caller_exit_trap=""
+ikdemo_cleanup_installed=""
+ikdemo_child=""
+
+# Runs every registered command, newest first, then the caller's own EXIT trap; only once.
+ikdemo_run_cleanups() {
+  local i
+  for ((i = ${#ikdemo_cleanups[@]} - 1; i >= 0; i--)); do
+    eval "${ikdemo_cleanups[i]}" || true
+  done
+  ikdemo_cleanups=()
+  if [[ -n "$ikdemo_caller_exit_trap" ]]; then
+    local caller=$ikdemo_caller_exit_trap
+    ikdemo_caller_exit_trap=""
+    eval "$caller"
+  fi
+}
+
+# Stops the running child, cleans up and ends the script by the signal it received.
+ikdemo_on_signal() {
+  local signal=$1
+  if [[ -n "$ikdemo_child" ]]; then
+    kill -TERM "$ikdemo_child" 2>/dev/null || true
+    wait "$ikdemo_child" 2>/dev/null || true
+    ikdemo_child=""
+  fi
+  ikdemo_run_cleanups
+  trap - EXIT "$signal"
+  kill -s "$signal" "$BASHPID"
+}
+
+on_exit() {
+  local command=$1
+  if [[ -z "$ikdemo_cleanup_installed" ]]; then
+    # trap -p prints a command that sets the trap again; its third word is the handler.
+    local existing
+    existing=$(trap -p EXIT)
+    if [[ -n "$existing" ]]; then
+      eval "set -- $existing"
+      ikdemo_caller_exit_trap=$3
+    fi
+    trap ikdemo_run_cleanups EXIT
+    trap 'ikdemo_on_signal INT' INT
+    trap 'ikdemo_on_signal TERM' TERM
+    ikdemo_cleanup_installed=1
+  fi
+  ikdemo_cleanups+=("$command")
+}
+
+run_child() {
+  "$@" &
+  ikdemo_child=$!
+  local status=0
+  wait "$ikdemo_child" || status=$?
+  ikdemo_child=""
+  return "$status"
+}
