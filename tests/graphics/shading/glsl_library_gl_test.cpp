@@ -1,20 +1,18 @@
 // What the GLSL library functions compute on the driver: one point is drawn at the origin into
 // a 1 x 1 float target with a fragment stage that writes a function's result, and the pixel is
-// read back and compared with the same formula evaluated here.
+// read back and compared with values worked out by hand from each function's rule.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "graphics/orvel.hpp"
 #include "graphics/shading/shader_fragment.hpp"
 #include "graphics/shading/shader_program.hpp"
 #include "graphics/shading/shader_vertex.hpp"
 #include "math/math.hpp"
-#include "support/gl_context_fixture.hpp"
+#include "shading_gl_fixture.hpp"
 
 using namespace Orvel::Shading;
 
@@ -24,14 +22,11 @@ struct Rgba {
     float r, g, b, a;
 };
 
-class GlslLibraryGLTest : public GLContextTest {
+class GlslLibraryGLTest : public ShadingGLTest {
 protected:
     void SetUp() override {
-        GLContextTest::SetUp();
+        ShadingGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Orvel::init();
-        started_ = true;
-
         glGenTextures(1, &target_);
         glBindTexture(GL_TEXTURE_2D, target_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -45,16 +40,18 @@ protected:
         glGenTextures(1, &sampled_);
     }
     void TearDown() override {
-        if (!started_) return;
-        ShaderProgram::use(nullptr);
-        program_.reset();
-        glBindVertexArray(0);
-        glDeleteVertexArrays(1, &vertex_array_);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &target_);
-        glDeleteTextures(1, &sampled_);
-        Orvel::deinit();
+        if (started()) {
+            EXPECT_EQ(CheckRecorder::messages(), std::vector<std::string>{});
+            ShaderProgram::use(nullptr);
+            program_.reset();
+            glBindVertexArray(0);
+            glDeleteVertexArrays(1, &vertex_array_);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &framebuffer_);
+            glDeleteTextures(1, &target_);
+            glDeleteTextures(1, &sampled_);
+        }
+        ShadingGLTest::TearDown();
     }
 
     // A program whose fragment stage writes `expression` (a vec4) as output 0, with the
@@ -129,7 +126,6 @@ protected:
     std::unique_ptr<ShaderProgram> program_;
 
 private:
-    bool started_ = false;
     GLuint target_ = 0, framebuffer_ = 0, vertex_array_ = 0, sampled_ = 0;
 };
 
@@ -172,58 +168,48 @@ TEST_F(GlslLibraryGLTest, ShadowAndCausticMapsProjectThroughTheLight) {
     }
 }
 
-namespace {
-
-struct Vec {
-    float x, y, z;
-};
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(Vec a, Vec b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec normalized(Vec a) { return a * (1.0f / std::sqrt(dot(a, a))); }
-
-}  // namespace
-
-// Ambient, diffuse and Blinn specular terms for a light in front of and behind the surface,
-// one- and two-sided, against the formulas evaluated here. Surface at the origin facing +z,
-// camera at (0, 0, 3).
+// Ambient, diffuse and Blinn specular terms of both material kinds, against colours worked out
+// by hand. The surface point is the origin, the camera is at (0, 0, 3); light colour
+// (1, 0.5, 0.25), ambient (0.1, 0.2, 0.3), diffuse (0.5, 0.5, 0.5), specular (0.25, 0.5, 1),
+// exponent 8, so colour * diffuse = (0.5, 0.25, 0.125) and colour * specular = 0.25 each.
+// The 3D kind has no two-sided form.
 TEST_F(GlslLibraryGLTest, BlinnModelForBothMaterials) {
-    const Vec color{1.0f, 0.5f, 0.25f}, ambient{0.1f, 0.2f, 0.3f}, diffuse{0.5f, 0.5f, 0.5f}, specular{0.25f, 0.5f, 1.0f};
-    const float exponent = 8.0f;
-    const Vec n{0, 0, 1}, camera{0, 0, 3};
-
     struct Case {
-        Vec light;
+        const char* what;
+        float light[3];
+        float normal[3];
         bool two_sided;
+        float expected[3];
     };
-    const Case cases[] = {{{0, 0, 2}, false}, {{1, 0, 1}, false}, {{1, 0, -1}, false}, {{1, 0, -1}, true}, {{0.5f, 0, -2}, true}};
+    const Case cases[] = {
+        {"light overhead: d = s = 1", {0, 0, 2}, {0, 0, 1}, false, {0.85f, 0.70f, 0.675f}},
+        {"light at 45 degrees: d = cos 45, s = cos 22.5, s^8 = 0.530790",
+         {1, 0, 1}, {0, 0, 1}, false, {0.586251f, 0.509474f, 0.521086f}},
+        {"light behind the surface: ambient only", {1, 0, -1}, {0, 0, 1}, false, {0.1f, 0.2f, 0.3f}},
+        {"light behind, two-sided: -d = cos 45; -s = -cos 67.5 clamps to 0",
+         {1, 0, -1}, {0, 0, 1}, true, {0.453553f, 0.376777f, 0.388388f}},
+        {"facing away from light and camera: ambient only", {0, 0, 2}, {0, 0, -1}, false, {0.1f, 0.2f, 0.3f}},
+        {"facing away, two-sided: lit as if it faced them, -d = -s = 1",
+         {0, 0, 2}, {0, 0, -1}, true, {0.85f, 0.70f, 0.675f}},
+    };
     for (const bool three_d : {false, true}) {
         const std::string material = three_d ? "mat3D_0" : "mat2D_0";
         build("", "vec4(get_light_blinn_model(" + material + ", light0), 1.0)");
-        uniform((material + ".ambient").c_str(), ambient.x, ambient.y, ambient.z);
-        uniform((material + ".refl_diff").c_str(), diffuse.x, diffuse.y, diffuse.z);
-        uniform((material + ".refl_spec").c_str(), specular.x, specular.y, specular.z);
-        uniform((material + ".refl_exp").c_str(), exponent, 0, 0);
-        uniform("light0.color", color.x, color.y, color.z);
+        uniform((material + ".ambient").c_str(), 0.1f, 0.2f, 0.3f);
+        uniform((material + ".refl_diff").c_str(), 0.5f, 0.5f, 0.5f);
+        uniform((material + ".refl_spec").c_str(), 0.25f, 0.5f, 1.0f);
+        uniform((material + ".refl_exp").c_str(), 8.0f, 0, 0);
+        uniform("light0.color", 1.0f, 0.5f, 0.25f);
         for (const Case& c : cases) {
             if (three_d && c.two_sided) continue;
-            SCOPED_TRACE(material + " light at " + std::to_string(c.light.x) + "," + std::to_string(c.light.z) +
-                         (c.two_sided ? " two-sided" : ""));
-            uniform("light0.pos", c.light.x, c.light.y, c.light.z);
+            SCOPED_TRACE(material + ": " + c.what);
+            uniform("light0.pos", c.light[0], c.light[1], c.light[2]);
+            attribute("_vec_norm_a", c.normal[0], c.normal[1], c.normal[2], 0);
             if (!three_d) uniform("mat2D_0.two_sided", c.two_sided ? 1.0f : 0.0f, 0, 0);
-
-            const Vec L = normalized(c.light), V = normalized(camera), H = normalized(L + V);
-            const float d = dot(n, L), s = dot(H, n);
-            const float d_used = d > 0 ? d : c.two_sided ? -d : 0.0f;
-            const float s_used = d > 0 ? s : c.two_sided ? -s : 0.0f;
-            const float spec = (d > 0 || c.two_sided) ? std::pow(std::min(std::max(s_used, 0.0f), 1.0f), exponent) : 0.0f;
-            const Vec expected = ambient + color * diffuse * d_used + color * specular * spec;
-
             const Rgba pixel = draw();
-            EXPECT_NEAR(pixel.r, expected.x, 1e-4f);
-            EXPECT_NEAR(pixel.g, expected.y, 1e-4f);
-            EXPECT_NEAR(pixel.b, expected.z, 1e-4f);
+            EXPECT_NEAR(pixel.r, c.expected[0], 1e-4f);
+            EXPECT_NEAR(pixel.g, c.expected[1], 1e-4f);
+            EXPECT_NEAR(pixel.b, c.expected[2], 1e-4f);
         }
     }
 }
@@ -234,9 +220,9 @@ TEST_F(GlslLibraryGLTest, NormalMapUsesTheTangentFrame) {
     build("", "vec4(get_normalmap(tex2D_0, vec2(0.5)), 1.0)");
     attribute("_vec_tang_a", 0, 1, 0, 1);  // bitangent (-1, 0, 0)
     texel(0.75f, 0.25f, 1.0f, 1.0f);       // tangent space (0.5, -0.5, 1.0)
-    const Vec expected = normalized(Vec{0.5f, 0.5f, 1.0f});
+    // 0.5 t - 0.5 b + n = (0.5, 0.5, 1), of length sqrt(1.5).
     const Rgba pixel = draw();
-    EXPECT_NEAR(pixel.r, expected.x, 1e-5f);
-    EXPECT_NEAR(pixel.g, expected.y, 1e-5f);
-    EXPECT_NEAR(pixel.b, expected.z, 1e-5f);
+    EXPECT_NEAR(pixel.r, 0.408248f, 1e-5f);
+    EXPECT_NEAR(pixel.g, 0.408248f, 1e-5f);
+    EXPECT_NEAR(pixel.b, 0.816497f, 1e-5f);
 }

@@ -2,13 +2,46 @@
 
 #include <string>
 
-// The GLSL the demo's programs hand to an OpenGL 4.5 driver, written out by hand. Tests
-// compare generated sources with these whole.
+// The GLSL the demo's programs hand to a driver, written out by hand. Tests compare generated
+// sources with these whole. Only the dialect's lines depend on the driver's OpenGL version.
 
 namespace golden {
 
-inline constexpr const char* PREAMBLE_450 =
-    "#version 450\n"
+// What an OpenGL version selects: the version line and the stage defines, which change
+// when inputs, outputs and fragment outputs took their current form in OpenGL 3.
+struct Dialect {
+    int gl_major, gl_minor;
+    const char* version_line;
+    const char* attr_define;
+    const char* color_defines;
+};
+
+inline constexpr const char* ATTR_IN = "#define ATTR in\n\n";
+inline constexpr const char* ATTR_ATTRIBUTE = "#define ATTR attribute\n\n";
+inline constexpr const char* COLOR_OUT =
+    "#define COLOR(I) out_color[I]\nout vec4 out_color[8];\n#define DEPTH gl_FragDepth\n\n";
+inline constexpr const char* COLOR_FRAG_DATA = "#define COLOR(I) gl_FragData[I]\n#define DEPTH gl_FragDepth\n\n";
+
+inline constexpr Dialect DIALECTS[] = {
+    {2, 0, "#version 110\n", ATTR_ATTRIBUTE, COLOR_FRAG_DATA}, {2, 1, "#version 120\n", ATTR_ATTRIBUTE, COLOR_FRAG_DATA},
+    {3, 0, "#version 130\n", ATTR_IN, COLOR_OUT},              {3, 1, "#version 140\n", ATTR_IN, COLOR_OUT},
+    {3, 2, "#version 150\n", ATTR_IN, COLOR_OUT},              {3, 3, "#version 330\n", ATTR_IN, COLOR_OUT},
+    {4, 0, "#version 400\n", ATTR_IN, COLOR_OUT},              {4, 1, "#version 410\n", ATTR_IN, COLOR_OUT},
+    {4, 2, "#version 420\n", ATTR_IN, COLOR_OUT},              {4, 3, "#version 430\n", ATTR_IN, COLOR_OUT},
+    {4, 4, "#version 440\n", ATTR_IN, COLOR_OUT},              {4, 5, "#version 450\n", ATTR_IN, COLOR_OUT},
+    {4, 6, "#version 460\n", ATTR_IN, COLOR_OUT},
+};
+
+// The dialect of an OpenGL version, or nullptr for a version the generator does not know.
+inline const Dialect* dialect_for(int gl_major, int gl_minor) {
+    for (const Dialect& dialect : DIALECTS)
+        if (dialect.gl_major == gl_major && dialect.gl_minor == gl_minor) return &dialect;
+    return nullptr;
+}
+inline constexpr const Dialect& DIALECT_45 = DIALECTS[11];
+static_assert(DIALECT_45.gl_major == 4 && DIALECT_45.gl_minor == 5);
+
+inline constexpr const char* STRUCTS =
     "struct Light { vec3 pos; vec3 color; vec3 spot_dir; float spot_exp; float spot_coscutoff; vec3 atten; };\n"
     "struct Material2D { vec3 ambient; vec3 refl_diff; vec3 refl_spec; float refl_exp; bool two_sided; };\n"
     "struct Material3D { vec3 ambient; vec3 refl_diff; vec3 refl_spec; float refl_exp; vec3 trans_spec; float ior; float alpha; };\n";
@@ -55,12 +88,6 @@ inline constexpr const char* VERTEX_END =
     "}\n";
 
 // Fragment stage of a program with a vertex stage and no geometry stage.
-inline constexpr const char* FRAGMENT_DEFINES =
-    "#define COLOR(I) out_color[I]\n"
-    "out vec4 out_color[8];\n"
-    "#define DEPTH gl_FragDepth\n"
-    "\n";
-
 inline constexpr const char* FRAGMENT_DECLARATIONS =
     "in vec4 _vec_vert_obj_vf,_vec_vert_wld_vf,_vec_vert_eye_vf;vec4 vec_vert_obj,vec_vert_wld,vec_vert_eye;"
     "in vec3 _vec_norm_obj_vf,_vec_norm_wld_vf,_vec_norm_eye_vf;vec3 vec_norm_obj,vec_norm_wld,vec_norm_eye;"
@@ -81,35 +108,44 @@ inline constexpr const char* FRAGMENT_MAIN_START =
     "\tCOLOR(0) = vec4(0.0,0.0,0.0,1.0);\n";
 
 // Vertex stage with all three code texts empty: the plain-colour program and "nop".
-inline const std::string BASIC_VERTEX = std::string(PREAMBLE_450) +
-    "#define ATTR in\n"
-    "\n" + UNIFORM_LINES + VERTEX_DECLARATIONS +
-    "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS +
-    "\n" + VERTEX_OUTPUTS + VERTEX_END;
+inline std::string basic_vertex(const Dialect& dialect) {
+    return dialect.version_line + std::string(STRUCTS) + dialect.attr_define + UNIFORM_LINES + VERTEX_DECLARATIONS +
+           "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS + "\n" +
+           VERTEX_OUTPUTS + VERTEX_END;
+}
 
 // Vertex stage of the point-sprite program: code_eye sizes points by eye distance.
-inline const std::string POINTS_VERTEX = std::string(PREAMBLE_450) +
-    "#define ATTR in\n"
-    "\n" + UNIFORM_LINES + VERTEX_DECLARATIONS +
-    "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS +
-    "\n"
-    "point_size = 100.0 / length(vec_vert_eye.xyz);\n"
-    "\n" + VERTEX_OUTPUTS + VERTEX_END;
+inline std::string points_vertex(const Dialect& dialect) {
+    return dialect.version_line + std::string(STRUCTS) + dialect.attr_define + UNIFORM_LINES + VERTEX_DECLARATIONS +
+           "void main(void) {\n" + VERTEX_OBJ_STATEMENTS + VERTEX_WLD_STATEMENTS + VERTEX_EYE_STATEMENTS +
+           "\n"
+           "point_size = 100.0 / length(vec_vert_eye.xyz);\n"
+           "\n" +
+           VERTEX_OUTPUTS + VERTEX_END;
+}
 
-inline const std::string BASIC_FRAGMENT = std::string(PREAMBLE_450) + FRAGMENT_DEFINES +
-    UNIFORM_LINES + FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
-    "\n"
-    "\tCOLOR(0) = color;\n"
-    "}\n";
+inline std::string basic_fragment(const Dialect& dialect) {
+    return dialect.version_line + std::string(STRUCTS) + dialect.color_defines + UNIFORM_LINES +
+           FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
+           "\n"
+           "\tCOLOR(0) = color;\n"
+           "}\n";
+}
 
-inline const std::string POINTS_FRAGMENT = std::string(PREAMBLE_450) + FRAGMENT_DEFINES +
-    UNIFORM_LINES + FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
-    "\n"
-    "\tvec2 del = gl_PointCoord - vec2(0.5);\n"
-    "\tif (length(del)>0.5) discard;\n"
-    "\n"
-    "\tCOLOR(0) = color;\n"
-    "}\n";
+inline std::string points_fragment(const Dialect& dialect) {
+    return dialect.version_line + std::string(STRUCTS) + dialect.color_defines + UNIFORM_LINES +
+           FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
+           "\n"
+           "\tvec2 del = gl_PointCoord - vec2(0.5);\n"
+           "\tif (length(del)>0.5) discard;\n"
+           "\n"
+           "\tCOLOR(0) = color;\n"
+           "}\n";
+}
+
+// The OpenGL 4.5 forms, which most tests use.
+inline const std::string BASIC_VERTEX = basic_vertex(DIALECT_45);
+inline const std::string BASIC_FRAGMENT = basic_fragment(DIALECT_45);
 
 // The demo's code texts.
 inline constexpr const char* POINTS_CODE_EYE = "point_size = 100.0 / length(vec_vert_eye.xyz);\n";

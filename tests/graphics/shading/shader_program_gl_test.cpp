@@ -14,31 +14,15 @@
 #include "graphics/shading/shader_program.hpp"
 #include "graphics/shading/shader_vertex.hpp"
 #include "math/math.hpp"
+#include "shading_gl_fixture.hpp"
 #include "support/check_recorder.hpp"
-#include "support/gl_context_fixture.hpp"
 
 using namespace Orvel::Shading;
 
 namespace {
 
-class ShadingGLTest : public GLContextTest {
+class ShaderProgramGLTest : public ShadingGLTest {
 protected:
-    void SetUp() override {
-        GLContextTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // A fresh library per test, so each test sees the built-in programs' first build.
-        Orvel::init();
-        started_ = true;
-        CheckRecorder::clear();  // start-up's own reports (the OpenCL probe) are not ours
-    }
-    void TearDown() override {
-        if (!started_) return;
-        ShaderProgram::use(nullptr);
-        Orvel::deinit();
-    }
-
-    bool driver_is_45() const { return gl_context()->gl_major == 4 && gl_context()->gl_minor == 5; }
-
     ShaderProgram* make_program(const std::string& code_eye, const std::string& code_main) {
         auto* program = new ShaderProgram;
         program->add_vertex_shader(new ShaderVertex(gl_context(), "", "", code_eye));
@@ -79,11 +63,6 @@ protected:
             for (int c = 0; c < N; ++c) m(r, c) = column_major[c * N + r];
         return m;
     }
-
-    CheckRecorder recorder;
-
-private:
-    bool started_ = false;
 };
 
 template <int N>
@@ -94,8 +73,9 @@ void expect_near(const Matrix<float, N, N>& actual, const Matrix<float, N, N>& e
 
 }  // namespace
 
-// The demo's three programs compile, link and validate, from exactly the golden sources.
-TEST_F(ShadingGLTest, DemoProgramsCompileLinkAndValidate) {
+// The demo's three programs compile, link and validate, from exactly the golden sources of the
+// driver's OpenGL version (shader_source_test checks every other version's without GL).
+TEST_F(ShaderProgramGLTest, DemoProgramsCompileLinkAndValidate) {
     std::unique_ptr<ShaderProgram> basic(make_program("", golden::BASIC_CODE_MAIN));
     std::unique_ptr<ShaderProgram> points(make_program(golden::POINTS_CODE_EYE, golden::POINTS_CODE_MAIN));
     ShaderProgram* nop = get_program_nop(gl_context());
@@ -115,17 +95,19 @@ TEST_F(ShadingGLTest, DemoProgramsCompileLinkAndValidate) {
     EXPECT_GE(glGetAttribLocation(basic->gl_program, "_vec_vert_a"), 0);
     EXPECT_GE(glGetAttribLocation(basic->gl_program, "_color_a"), 0);
 
-    if (!driver_is_45()) GTEST_SKIP() << "golden sources are for an OpenGL 4.5 driver";
-    EXPECT_EQ(basic->shaders[0]->source, golden::BASIC_VERTEX);
-    EXPECT_EQ(basic->shaders[4]->source, golden::BASIC_FRAGMENT);
-    EXPECT_EQ(points->shaders[0]->source, golden::POINTS_VERTEX);
-    EXPECT_EQ(points->shaders[4]->source, golden::POINTS_FRAGMENT);
-    EXPECT_EQ(nop->shaders[0]->source, golden::BASIC_VERTEX);
+    const golden::Dialect* dialect = golden::dialect_for(gl_context()->gl_major, gl_context()->gl_minor);
+    ASSERT_NE(dialect, nullptr) << "no golden sources for OpenGL " << gl_context()->gl_major << "."
+                                << gl_context()->gl_minor;
+    EXPECT_EQ(basic->shaders[0]->source, golden::basic_vertex(*dialect));
+    EXPECT_EQ(basic->shaders[4]->source, golden::basic_fragment(*dialect));
+    EXPECT_EQ(points->shaders[0]->source, golden::points_vertex(*dialect));
+    EXPECT_EQ(points->shaders[4]->source, golden::points_fragment(*dialect));
+    EXPECT_EQ(nop->shaders[0]->source, golden::basic_vertex(*dialect));
 }
 
 // Every library function, with the sampler, light and material uniforms they take, compiles
 // and links against the standard variables.
-TEST_F(ShadingGLTest, LibraryGroupsCompileAndLink) {
+TEST_F(ShaderProgramGLTest, LibraryGroupsCompileAndLink) {
     const char* const code_main =
         "\tvec3 light = get_light_blinn_model(mat2D_0, light0) + get_light_blinn_model(mat3D_0, light0);\n"
         "\tfloat shadow = get_shadowmap(tex2D_0, texcoord);\n"
@@ -156,7 +138,7 @@ TEST_F(ShadingGLTest, LibraryGroupsCompileAndLink) {
 
 // The setters' values as the driver holds them, checked against independent products:
 // the inverse view and the normal matrix undo V and the transposed model block.
-TEST_F(ShadingGLTest, MatrixUniformsReadBack) {
+TEST_F(ShaderProgramGLTest, MatrixUniformsReadBack) {
     // A fragment stage that keeps all seven uniforms active.
     std::unique_ptr<ShaderProgram> program(make_program(
         "", "\tCOLOR(0) = mat_P[0] + mat_V[0] + mat_Vinv[0] + mat_M[0] + vec4(mat_N[0], 0.0) + mat_VM[0] + mat_PVM[0];\n"));
@@ -188,7 +170,7 @@ TEST_F(ShadingGLTest, MatrixUniformsReadBack) {
 }
 
 // An upload to a program that is not current reaches neither it nor the bound program.
-TEST_F(ShadingGLTest, UploadToAProgramNotCurrentChangesNothing) {
+TEST_F(ShaderProgramGLTest, UploadToAProgramNotCurrentChangesNothing) {
     std::unique_ptr<ShaderProgram> bound(make_program("", golden::BASIC_CODE_MAIN));
     std::unique_ptr<ShaderProgram> other(make_program("", golden::BASIC_CODE_MAIN));
     ShaderProgram::use(bound.get());
@@ -208,7 +190,7 @@ TEST_F(ShadingGLTest, UploadToAProgramNotCurrentChangesNothing) {
 }
 
 // use binds in GL; a destroyed current program leaves nothing bound.
-TEST_F(ShadingGLTest, UseBindsTheProgram) {
+TEST_F(ShaderProgramGLTest, UseBindsTheProgram) {
     auto* program = make_program("", golden::BASIC_CODE_MAIN);
     GLint bound = -1;
     ShaderProgram::use(program);
@@ -228,7 +210,7 @@ TEST_F(ShadingGLTest, UseBindsTheProgram) {
 
 // The compile log carries each stage's driver log under its heading, in slot order; a GLSL
 // error leaves the program compiled and linked but not valid, visible only in the logs.
-TEST_F(ShadingGLTest, LogsCarryTheDriverMessages) {
+TEST_F(ShaderProgramGLTest, LogsCarryTheDriverMessages) {
     std::unique_ptr<ShaderProgram> good(make_program("", golden::BASIC_CODE_MAIN));
     EXPECT_EQ(good->get_compile_log(), "#### Orvel Compile Log ####\n#### vertex shader ####\n" +
                                            driver_log(good->shaders[0]->gl_shader) + "#### fragment shader ####\n" +
@@ -259,7 +241,7 @@ TEST_F(ShadingGLTest, LogsCarryTheDriverMessages) {
 
 // "nop" is built once: the first call prints both logs, later calls print nothing and return
 // the same program.
-TEST_F(ShadingGLTest, BuiltinNopPrintsItsLogsOnce) {
+TEST_F(ShaderProgramGLTest, BuiltinNopPrintsItsLogsOnce) {
     testing::internal::CaptureStdout();
     ShaderProgram* nop = get_program_nop(gl_context());
     const std::string first = testing::internal::GetCapturedStdout();
@@ -283,7 +265,7 @@ TEST_F(ShadingGLTest, BuiltinNopPrintsItsLogsOnce) {
 }
 
 // Stage limits come from the stage's own queries (OpenGL 4 minimums).
-TEST_F(ShadingGLTest, StageLimits) {
+TEST_F(ShaderProgramGLTest, StageLimits) {
     ShaderVertex vertex(gl_context(), "", "", "");
     ShaderFragment fragment(gl_context(), "");
     EXPECT_GE(vertex.get_max_uniform_components(), 1024);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -231,48 +232,78 @@ TEST_F(ShaderProgramTest, VertexAttributesAreLookedUpOncePerLink) {
     delete program;
 }
 
-// The setters upload only what the program declares, in a fixed order, with the products
-// of the stored matrices.
-TEST_F(ShaderProgramTest, MatrixSettersUploadOrderAndValues) {
-    GLStub::names() = {{"mat_P", 0}, {"mat_V", 1}, {"mat_Vinv", 2}, {"mat_M", 3}, {"mat_N", 4}, {"mat_VM", 5}, {"mat_PVM", 6}};
-    ShaderProgram* program = make_current_program();
+// After each setter, the seven matrix uniforms hold the stored matrices and their products,
+// whichever uploads the setter made: each uniform is read as the last value sent to it. The
+// inverse view and the normal matrix are written out by hand.
+TEST_F(ShaderProgramTest, MatrixSettersLeaveEveryUniformCurrent) {
+    const std::map<std::string, int> locations = {{"mat_P", 0}, {"mat_V", 1}, {"mat_Vinv", 2}, {"mat_M", 3},
+                                                  {"mat_N", 4}, {"mat_VM", 5}, {"mat_PVM", 6}};
+    GLStub::names() = locations;
     const Mat4x4f M = sample_model(), V = sample_view(), P = sample_projection();
+    const Mat4x4f I(MatrixInit::Identity);
+    const Mat3x3f N(0.5f, 0, 0, 0, 1.0f / 3.0f, 0, 0, 0, 0.25f);  // inverse transpose of M's upper block
+    const Mat4x4f Vinv(0, 1, 0, -6,
+                       -1, 0, 0, 5,
+                       0, 0, 1, -7,
+                       0, 0, 0, 1);
+    struct Held {
+        Mat4x4f P, V, Vinv, M;
+        Mat3x3f N;
+    };
+    // What one uniform holds now: the last value uploaded to it.
+    const auto expect = [&locations](const char* name, const std::vector<float>& values) {
+        SCOPED_TRACE(name);
+        const int location = locations.at(name);
+        const std::vector<GLStub::Upload>& uploads = GLStub::uploads();
+        const auto last = std::find_if(uploads.rbegin(), uploads.rend(),
+                                       [location](const GLStub::Upload& u) { return u.location == location; });
+        ASSERT_NE(last, uploads.rend()) << "never uploaded";
+        expect_near(uploaded_row_major(*last), values);
+    };
+    const auto expect_held = [&expect](const Held& expected) {
+        expect("mat_P", elements(expected.P));
+        expect("mat_V", elements(expected.V));
+        expect("mat_Vinv", elements(expected.Vinv));
+        expect("mat_M", elements(expected.M));
+        expect("mat_N", elements(expected.N));
+        expect("mat_VM", elements(expected.V * expected.M));
+        expect("mat_PVM", elements(expected.P * (expected.V * expected.M)));
+    };
 
-    // Fresh program: V and P are identity, so VM and PVM equal M.
+    // A fresh program's view and projection are identity, so its products start as M.
+    ShaderProgram* program = make_current_program();
     program->set_model_matrix(M);
-    ASSERT_EQ(GLStub::uploads().size(), 4u);
-    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(3)", "glUniformMatrix3fv(4)", "glUniformMatrix4fv(5)",
-                                      "glUniformMatrix4fv(6)"}));
-    expect_near(uploaded_row_major(GLStub::uploads()[0]), elements(M));
-    const Mat3x3f expected_N(0.5f, 0, 0, 0, 1.0f / 3.0f, 0, 0, 0, 0.25f);
-    expect_near(uploaded_row_major(GLStub::uploads()[1]), elements(expected_N));
-    expect_near(uploaded_row_major(GLStub::uploads()[2]), elements(M));
-    expect_near(uploaded_row_major(GLStub::uploads()[3]), elements(M));
-
-    GLStub::clear_calls();
+    {
+        SCOPED_TRACE("the model on a fresh program");
+        expect("mat_M", elements(M));
+        expect("mat_N", elements(N));
+        expect("mat_VM", elements(M));
+        expect("mat_PVM", elements(M));
+    }
     program->set_view_matrix(V);
-    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(1)", "glUniformMatrix4fv(2)", "glUniformMatrix4fv(5)",
-                                      "glUniformMatrix4fv(6)"}));
-    const Mat4x4f expected_Vinv(0, 1, 0, -6,
-                                -1, 0, 0, 5,
-                                0, 0, 1, -7,
-                                0, 0, 0, 1);
-    expect_near(uploaded_row_major(GLStub::uploads()[1]), elements(expected_Vinv));
-    expect_near(uploaded_row_major(GLStub::uploads()[2]), elements(V * M));
-
-    // The projection setter uploads VM too, although it did not change.
-    GLStub::clear_calls();
     program->set_projection_matrix(P);
-    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(0)", "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)"}));
-    expect_near(uploaded_row_major(GLStub::uploads()[0]), elements(P));
-    expect_near(uploaded_row_major(GLStub::uploads()[2]), elements(P * (V * M)));
+    {
+        SCOPED_TRACE("model, view, projection in turn");
+        expect_held({P, V, Vinv, M, N});
+    }
+    program->set_model_matrix(I);
+    {
+        SCOPED_TRACE("the model changed last");
+        expect_held({P, V, Vinv, I, Mat3x3f(MatrixInit::Identity)});
+    }
+    program->set_view_matrix(I);
+    {
+        SCOPED_TRACE("the view changed last");
+        expect_held({P, I, I, I, Mat3x3f(MatrixInit::Identity)});
+    }
+    delete program;
 
-    GLStub::clear_calls();
+    program = make_current_program();
     program->set_matrices(P, V, M);
-    EXPECT_EQ(upload_calls(), (Calls{"glUniformMatrix4fv(3)", "glUniformMatrix3fv(4)", "glUniformMatrix4fv(5)",
-                                     "glUniformMatrix4fv(6)", "glUniformMatrix4fv(1)", "glUniformMatrix4fv(2)",
-                                     "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)", "glUniformMatrix4fv(0)",
-                                     "glUniformMatrix4fv(5)", "glUniformMatrix4fv(6)"}));
+    {
+        SCOPED_TRACE("set_matrices on a fresh program");
+        expect_held({P, V, Vinv, M, N});
+    }
     EXPECT_TRUE(checks().empty());
     delete program;
 }

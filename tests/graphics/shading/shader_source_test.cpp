@@ -43,70 +43,35 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 }  // namespace
 
-// The three programs the demo builds, compared whole with the hand-written texts.
-TEST_F(ShaderSourceTest, DemoProgramsGenerateTheGoldenSources) {
-    ShaderProgram basic;
-    auto* basic_vertex = new ShaderVertex(&context_45, "", "", "");
-    auto* basic_fragment = new ShaderFragment(&context_45, golden::BASIC_CODE_MAIN);
-    basic.add_vertex_shader(basic_vertex);
-    basic.add_fragment_shader(basic_fragment);
+// The three programs the demo builds, compared whole with the hand-written texts, for every
+// OpenGL version the generator knows: the version line and the stage defines follow it.
+TEST_F(ShaderSourceTest, DemoProgramsGenerateTheGoldenSourcesForEveryVersion) {
+    for (const golden::Dialect& dialect : golden::DIALECTS) {
+        SCOPED_TRACE(dialect.version_line);
+        Sarn::Context context(Sarn::Context::Detached{}, dialect.gl_major, dialect.gl_minor);
+        ShaderProgram basic;
+        auto* basic_vertex = new ShaderVertex(&context, "", "", "");
+        auto* basic_fragment = new ShaderFragment(&context, golden::BASIC_CODE_MAIN);
+        basic.add_vertex_shader(basic_vertex);
+        basic.add_fragment_shader(basic_fragment);
 
-    ShaderProgram points;
-    auto* points_vertex = new ShaderVertex(&context_45, "", "", golden::POINTS_CODE_EYE);
-    auto* points_fragment = new ShaderFragment(&context_45, golden::POINTS_CODE_MAIN);
-    points.add_vertex_shader(points_vertex);
-    points.add_fragment_shader(points_fragment);
+        ShaderProgram points;
+        auto* points_vertex = new ShaderVertex(&context, "", "", golden::POINTS_CODE_EYE);
+        auto* points_fragment = new ShaderFragment(&context, golden::POINTS_CODE_MAIN);
+        points.add_vertex_shader(points_vertex);
+        points.add_fragment_shader(points_fragment);
 
-    ShaderProgram nop;
-    auto* nop_vertex = new ShaderVertex(&context_45, "", "", "");
-    nop.add_vertex_shader(nop_vertex);
+        ShaderProgram nop;
+        auto* nop_vertex = new ShaderVertex(&context, "", "", "");
+        nop.add_vertex_shader(nop_vertex);
 
-    for (ShaderProgram* program : {&basic, &points, &nop}) program->generate_shaders();
+        for (ShaderProgram* program : {&basic, &points, &nop}) program->generate_shaders();
 
-    EXPECT_EQ(basic_vertex->source, golden::BASIC_VERTEX);
-    EXPECT_EQ(basic_fragment->source, golden::BASIC_FRAGMENT);
-    EXPECT_EQ(points_vertex->source, golden::POINTS_VERTEX);
-    EXPECT_EQ(points_fragment->source, golden::POINTS_FRAGMENT);
-    EXPECT_EQ(nop_vertex->source, golden::BASIC_VERTEX);
-    EXPECT_TRUE(checks().empty());
-}
-
-// The version line and the stage defines follow the driver's OpenGL version.
-TEST_F(ShaderSourceTest, VersionLineAndDefinesFollowTheContext) {
-    struct Case {
-        int major, minor;
-        const char* version_line;
-        const char* attr_define;
-        const char* color_define;
-    };
-    const char* const ATTR_IN = "#define ATTR in\n\n";
-    const char* const ATTR_OLD = "#define ATTR attribute\n\n";
-    const char* const COLOR_OUT = "#define COLOR(I) out_color[I]\nout vec4 out_color[8];\n#define DEPTH gl_FragDepth\n\n";
-    const char* const COLOR_OLD = "#define COLOR(I) gl_FragData[I]\n#define DEPTH gl_FragDepth\n\n";
-    const Case cases[] = {
-        {2, 0, "#version 110", ATTR_OLD, COLOR_OLD}, {2, 1, "#version 120", ATTR_OLD, COLOR_OLD},
-        {3, 0, "#version 130", ATTR_IN, COLOR_OUT},  {3, 1, "#version 140", ATTR_IN, COLOR_OUT},
-        {3, 2, "#version 150", ATTR_IN, COLOR_OUT},  {3, 3, "#version 330", ATTR_IN, COLOR_OUT},
-        {4, 0, "#version 400", ATTR_IN, COLOR_OUT},  {4, 1, "#version 410", ATTR_IN, COLOR_OUT},
-        {4, 2, "#version 420", ATTR_IN, COLOR_OUT},  {4, 3, "#version 430", ATTR_IN, COLOR_OUT},
-        {4, 4, "#version 440", ATTR_IN, COLOR_OUT},  {4, 5, "#version 450", ATTR_IN, COLOR_OUT},
-        {4, 6, "#version 460", ATTR_IN, COLOR_OUT},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version_line);
-        Sarn::Context context(Sarn::Context::Detached{}, c.major, c.minor);
-        ShaderProgram program;
-        auto* vertex = new ShaderVertex(&context, "", "", "");
-        auto* fragment = new ShaderFragment(&context, "");
-        program.add_vertex_shader(vertex);
-        program.add_fragment_shader(fragment);
-        program.generate_shaders();
-        const std::string head = std::string(c.version_line) + "\nstruct Light {";
-        EXPECT_EQ(vertex->source.substr(0, head.size()), head);
-        EXPECT_EQ(fragment->source.substr(0, head.size()), head);
-        const size_t after_structs = vertex->source.find("alpha; };\n") + 10;
-        EXPECT_EQ(vertex->source.compare(after_structs, std::string(c.attr_define).size(), c.attr_define), 0);
-        EXPECT_EQ(between(fragment->source, "#define COLOR", "uniform mat4"), c.color_define);
+        EXPECT_EQ(basic_vertex->source, golden::basic_vertex(dialect));
+        EXPECT_EQ(basic_fragment->source, golden::basic_fragment(dialect));
+        EXPECT_EQ(points_vertex->source, golden::points_vertex(dialect));
+        EXPECT_EQ(points_fragment->source, golden::points_fragment(dialect));
+        EXPECT_EQ(nop_vertex->source, golden::basic_vertex(dialect));
     }
     EXPECT_TRUE(checks().empty());
 }
