@@ -9,7 +9,7 @@
 #include "platform/context.hpp"
 #include "platform/frame_base.hpp"
 #include "platform/native_window.hpp"
-#include "platform/window_style.hpp"
+#include "platform/flags.hpp"
 #include "platform/x11_connection.hpp"
 #include "recording_frame.hpp"
 #include "support/check_recorder.hpp"
@@ -91,6 +91,21 @@ std::vector<long> long_property(Window window, const char* name, Atom type) {
     return values;
 }
 
+// What a window manager sends to confirm a move: a synthetic ConfigureNotify in root
+// coordinates.
+void send_synthetic_configure(Window window, Point at, Extent size) {
+    XEvent configure{};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.event = window;
+    configure.xconfigure.window = window;
+    configure.xconfigure.x = at.x;
+    configure.xconfigure.y = at.y;
+    configure.xconfigure.width = size.width;
+    configure.xconfigure.height = size.height;
+    XSendEvent(dpy(), window, False, StructureNotifyMask, &configure);
+    XFlush(dpy());
+}
+
 bool contains_slot(const std::vector<int>& slots, int slot) {
     return std::find(slots.begin(), slots.end(), slot) != slots.end();
 }
@@ -151,13 +166,14 @@ TEST_F(WindowTest, ClassNamesTitlesAndHints) {
     frame.set_title("caf\xe9");  // one byte, one character: Latin-1 e-acute
     EXPECT_EQ(text_property(window, "_NET_WM_NAME", "UTF8_STRING"), "caf\xc3\xa9");
 
-    // Motif hints: flags, functions, decorations as derived from the style word.
-    DecorationHints expected = decoration_hints(0x86CF0000u, 0);
+    // Motif hints: a titled, resizable frame with all three buttons asks for every function
+    // (resize 2, move 4, minimise 8, maximise 16, close 32) and every decoration (border 2,
+    // resize 4, title 8, menu 16, minimise 32, maximise 64); flags 3 say both are given.
     std::vector<long> motif = long_property(window, "_MOTIF_WM_HINTS", X11::atom("_MOTIF_WM_HINTS"));
     ASSERT_EQ(motif.size(), 5u);
     EXPECT_EQ(motif[0], 3);
-    EXPECT_EQ(motif[1], static_cast<long>(expected.functions));
-    EXPECT_EQ(motif[2], static_cast<long>(expected.decorations));
+    EXPECT_EQ(motif[1], 2 + 4 + 8 + 16 + 32);
+    EXPECT_EQ(motif[2], 2 + 4 + 8 + 16 + 32 + 64);
     EXPECT_EQ(long_property(window, "_NET_WM_WINDOW_TYPE", XA_ATOM),
               std::vector<long>{static_cast<long>(X11::atom("_NET_WM_WINDOW_TYPE_NORMAL"))});
 
@@ -237,9 +253,12 @@ TEST_F(WindowTest, AHiddenFrameHearsOfItsNewGeometryBeforeTheCallsReturn) {
     frame->set_state(0, 0);
     Window window = frame->native_window->handle;
     ASSERT_TRUE(pump_until([&] { return viewable(window); }));
-    // Let the window manager finish placing it.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    pump_until([&] { return std::chrono::steady_clock::now() > settle; });
+    // A move of our own, sent after a round trip to the server: once it has come through,
+    // every configure event queued for the window before it has been handled too.
+    XSync(dpy(), False);
+    const Point marker{frame->position.x + 1, frame->position.y + 1};
+    send_synthetic_configure(window, marker, Extent{640, 480});
+    ASSERT_TRUE(pump_until([&] { return frame->moved == std::vector<int>{marker.x, marker.y}; }));
     EXPECT_FALSE(contains_slot(frame->slots, 1)) << "the size was reported again";
     EXPECT_EQ(client_rect(window).size, (Extent{640, 480}));
 }
@@ -368,16 +387,8 @@ TEST_F(WindowTest, SyntheticConfigureCarriesRootCoordinates) {
     Window window = frame->native_window->handle;
     // Window managers confirm a move with a synthetic ConfigureNotify in root coordinates,
     // which must be taken as they are, not translated again.
-    XEvent configure{};
-    configure.xconfigure.type = ConfigureNotify;
-    configure.xconfigure.event = window;
-    configure.xconfigure.window = window;
-    configure.xconfigure.x = 151;
-    configure.xconfigure.y = 121;
-    configure.xconfigure.width = 200;
-    configure.xconfigure.height = 100;
-    XSendEvent(dpy(), window, False, StructureNotifyMask, &configure);
     frame->slots.clear();
+    send_synthetic_configure(window, Point{151, 121}, Extent{200, 100});
     ASSERT_TRUE(pump_until([&] { return frame->moved == std::vector<int>{151, 121}; }));
     EXPECT_EQ(frame->position, (Point{151, 121}));
     EXPECT_EQ(frame->slots, (std::vector<int>{24, 7, 2}));  // same size: no resize
