@@ -59,14 +59,15 @@ protected:
         frame = new App::MyFrame();
         App::context->make_current(frame);
         App::context->set_vsync(false);
-        pump_until([&] { return frame->size.width == 1024 && frame->size.height == 768; });
+        ASSERT_TRUE(pump_until([&] { return frame->size.width == 1024 && frame->size.height == 768; }))
+            << "the frame never heard of its size";
         // The window manager reparents and maps the fresh window, and the driver takes the
         // window's size (for its back and depth buffers) anew only when a frame is presented.
-        // Until then picking may read outside the buffers it still has, so wait for the window
-        // to show and present a first frame, as the loop would.
-        pump_until([&] { return window_shown(frame->native_window->handle); });
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        pump_until([&] { return std::chrono::steady_clock::now() > settle; });
+        // Until then picking may read outside the buffers it still has, so wait until the
+        // server shows the window at the frame's size, then present a first frame, as the loop
+        // would.
+        ASSERT_TRUE(pump_until([&] { return window_shown(frame->native_window->handle, 1024, 768); }))
+            << "the window was not shown at 1024 x 768";
         frame->update(true);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
 // Whether the X window with that handle is mapped and viewable (the window manager has
-// reparented and shown it). Kept apart from the fixtures: Xlib's macros clash with GoogleTest.
-bool window_shown(unsigned long handle);
+// reparented and shown it) at `width` x `height` as the X server has it. Kept apart from the
+// fixtures: Xlib's macros clash with GoogleTest.
+bool window_shown(unsigned long handle, int width, int height);
