@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "demo_process.hpp"
@@ -26,6 +27,14 @@ bool is_cyan(std::uint32_t rgb) {
     return r < 60 && g > 200 && b > 200;
 }
 
+// The goal marker's colour.
+bool is_orange(std::uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF);
+    const int g = static_cast<int>(rgb >> 8 & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    return r > 200 && g > 90 && g < 170 && b < 50;
+}
+
 class IkdemoProcessTest : public ::testing::Test {
 protected:
     explicit IkdemoProcessTest(DemoProcess::Output output = DemoProcess::Output::Captured)
@@ -39,8 +48,9 @@ protected:
         ASSERT_NE(window, 0u) << "no window titled \"" << TITLE << "\" appeared";
     }
 
-    // Lets the demo run for a while (it draws up to 60 frames a second).
-    static void run_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+    // Spaces the steps of a drag as a hand would, so that frames are drawn while the button
+    // is held; nothing is asserted on the time.
+    static void pace(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
     // Whether `condition` comes true within `timeout`; a loaded machine may need a while.
     template <typename Condition>
@@ -53,23 +63,28 @@ protected:
         return true;
     }
 
-    // Whether cyan appears within a few pixels of where the camera puts the root body's line,
-    // which never moves: from the origin up to (0, 0.5, 0). Looked for at `at_height` on it.
-    bool root_line_shown(double distance, double at_height = 0.25) {
+    // Whether a pixel within two of (cx, cy) (client coordinates, top row first) passes `colour`.
+    bool shown_at(int cx, int cy, bool (*colour)(std::uint32_t)) {
         int width = 0;
         int height = 0;
         const std::vector<std::uint32_t> pixels = x.capture(window, width, height);
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x0 = cx - 2; x0 <= cx + 2; ++x0)
+                if (y >= 0 && x0 >= 0 && y < height && x0 < width && colour(pixels[static_cast<size_t>(y) * width + x0]))
+                    return true;
+        return false;
+    }
+
+    // Whether cyan appears within a few pixels of where the camera puts the root body's line,
+    // which never moves: from the origin up to (0, 0.5, 0). Looked for at `at_height` on it.
+    bool root_line_shown(double distance, double at_height = 0.25) {
+        int left = 0, top = 0, width = 0, height = 0;
+        x.geometry(window, left, top, width, height);
         const OrbitCameraModel camera(20, 20, distance, width, height);
         double wx = 0;
         double wy = 0;
         camera.project({0, at_height, 0}, wx, wy);
-        const int cx = static_cast<int>(wx);
-        const int cy = height - 1 - static_cast<int>(wy);  // the image's rows run top down
-        for (int y = cy - 2; y <= cy + 2; ++y)
-            for (int x0 = cx - 2; x0 <= cx + 2; ++x0)
-                if (y >= 0 && x0 >= 0 && y < height && x0 < width && is_cyan(pixels[static_cast<size_t>(y) * width + x0]))
-                    return true;
-        return false;
+        return shown_at(static_cast<int>(wx), height - 1 - static_cast<int>(wy), is_cyan);
     }
 
     std::vector<std::uint32_t> picture() {
@@ -89,53 +104,64 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
     x.geometry(window, left, top, width, height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
-    EXPECT_EQ(left, 200);
-    EXPECT_EQ(top, 100);
+    // The demo places its window itself at (200, 100); a window manager may place it its own
+    // way, so the place is checked only where the manager leaves such windows where they ask.
+    long flags = 0;
+    int gravity = 0;
+    ASSERT_TRUE(x.normal_hints(window, flags, gravity));
+    EXPECT_EQ(flags & (PPosition | USPosition), PPosition | USPosition);
+    EXPECT_EQ(gravity, StaticGravity);
+    if (x.placement_honoured()) {
+        EXPECT_EQ(left, 200);
+        EXPECT_EQ(top, 100);
+    } else {
+        std::printf("The window manager places windows its own way: the position is not checked.\n");
+    }
 
     EXPECT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
-    run_for(1000ms);
-    EXPECT_EQ(demo.output(), "") << "nothing may be printed before the first drag";
 
-    // The pointer passing over the window changes nothing; a wheel notch toward the user
-    // zooms out.
-    x.move_pointer(window, 700, 600);
-    run_for(300ms);
-    const std::vector<std::uint32_t> before_wheel = picture();
-    x.click(5);
-    EXPECT_TRUE(eventually([&] { return picture() != before_wheel; })) << "the wheel did not change the picture";
-    EXPECT_TRUE(eventually([&] { return root_line_shown(6.0 * 1.1111112); }));
-
-    // S is an extra solver step: at rest it leaves the chain where it is and the demo running.
+    // S is an extra solver step; at rest it leaves the chain where it is. The pointer passing
+    // over the window changes nothing; a wheel notch toward the user zooms out, which the goal
+    // marker's cross shows moving to where the camera now puts it.
     x.key(window, XK_s);
-    run_for(300ms);
-    EXPECT_TRUE(demo.running());
-    EXPECT_EQ(demo.output(), "");
+    x.move_pointer(window, 700, 600);
+    x.click(5);
+    const auto marker_shown = [&](double distance) {
+        x.geometry(window, left, top, width, height);
+        const OrbitCameraModel camera(20, 20, distance, width, height);
+        for (const V3 p : {V3{1.2, 0, 1.5}, V3{1.5, 0, 1.8}}) {
+            double wx = 0;
+            double wy = 0;
+            camera.project(p, wx, wy);
+            if (!shown_at(static_cast<int>(wx), height - 1 - static_cast<int>(wy), is_orange)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(eventually([&] { return marker_shown(6.0 * 1.1111112); })) << "the wheel did not zoom out";
 
-    // A left drag over the ground moves the goal and builds the picking program, whose logs
-    // are printed once.
-    const std::vector<std::uint32_t> before_drag = picture();
+    // A left drag over the ground moves the goal under the cursor and builds the picking
+    // program, whose logs are the first thing printed: nothing came before them.
     x.move_pointer(window, 700, 600);
     x.button(1, true);
     for (int step = 1; step <= 10; ++step) {
         x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
-        run_for(30ms);
+        pace(30ms);
     }
     x.button(1, false);
-    EXPECT_TRUE(eventually([&] { return picture() != before_drag; })) << "the drag did not change the picture";
+    EXPECT_TRUE(eventually([&] { return shown_at(800, 550, is_orange); })) << "the goal did not follow the drag";
     EXPECT_TRUE(eventually([&] { return count_occurrences(demo.output(), LINK_LOG) > 0; }));
-    run_for(500ms);
-    EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << demo.output();
-    EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << demo.output();
     EXPECT_EQ(demo.output().rfind(COMPILE_LOG, 0), 0u) << "the output starts with something else";
 
+    // A second drag prints nothing more. Its goal shown under the cursor is a frame drawn
+    // after its picking, whose logs would be in the pipe by then.
     x.move_pointer(window, 300, 650);
     x.button(1, true);
     x.move_pointer(window, 320, 640);
-    run_for(300ms);
+    pace(100ms);
     x.button(1, false);
-    run_for(300ms);
-    EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << "a second drag printed again";
-    EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << "a second drag printed again";
+    EXPECT_TRUE(eventually([&] { return shown_at(320, 640, is_orange); })) << "the goal did not follow the drag";
+    EXPECT_EQ(count_occurrences(demo.output(), COMPILE_LOG), 1) << demo.output();
+    EXPECT_EQ(count_occurrences(demo.output(), LINK_LOG), 1) << demo.output();
 
     // Resized, it keeps drawing the scene centred in the new client area.
     x.resize(window, 800, 600);
@@ -156,7 +182,7 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
 }
 
 TEST_F(IkdemoProcessTest, TheCloseButtonEndsTheDemoWithStatusZero) {
-    run_for(500ms);
+    ASSERT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
     x.request_close(window);
     int status = -1;
     ASSERT_TRUE(demo.wait_exit(5s, status)) << "closing the window did not end the demo";
@@ -200,7 +226,7 @@ TEST_F(IkdemoWithoutOutputTest, ADragThenTheCloseButtonEndTheDemoWithStatusZero)
     x.button(1, true);
     for (int step = 1; step <= 10; ++step) {
         x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
-        run_for(30ms);
+        pace(30ms);
     }
     x.button(1, false);
     EXPECT_TRUE(eventually([&] { return picture() != before_drag; })) << "the drag did not change the picture";

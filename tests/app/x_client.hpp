@@ -115,6 +115,42 @@ public:
         XSync(display_, False);
     }
 
+    // The WM_NORMAL_HINTS flags and gravity the window's program set, as a window manager
+    // reads them; false when there are none.
+    bool normal_hints(Window window, long& flags, int& gravity) {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!XGetWMNormalHints(display_, window, &hints, &supplied)) return false;
+        flags = hints.flags;
+        gravity = hints.win_gravity;
+        return true;
+    }
+
+    // Whether windows that place themselves (program- and user-specified position, static
+    // gravity) are left where they asked to be: without a window manager the server always
+    // does; a manager may place them its own way. Finds out with a small window of our own.
+    bool placement_honoured() {
+        constexpr int PROBE_X = 260;
+        constexpr int PROBE_Y = 140;
+        const Window probe = XCreateSimpleWindow(display_, root(), PROBE_X, PROBE_Y, 64, 48, 0, 0, 0);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = PPosition | USPosition | PWinGravity;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_, probe, hints);
+        XFree(hints);
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!viewable(probe) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int x = 0, y = 0, width = 0, height = 0;
+        geometry(probe, x, y, width, height);
+        const bool honoured = viewable(probe) && x == PROBE_X && y == PROBE_Y;
+        XDestroyWindow(display_, probe);
+        XSync(display_, False);
+        return honoured;
+    }
+
     void resize(Window window, unsigned int width, unsigned int height) {
         XResizeWindow(display_, window, width, height);
         XSync(display_, False);
