@@ -4,7 +4,7 @@
 # and the maintainer; unpacked into a temporary root it holds the programs, the scenes, the
 # desktop entry, the icon and the documents; the unpacked ikdemo starts on the display, draws
 # and, closed with its close button, ends with status 0 having printed nothing; the unpacked
-# iklab answers --help.
+# iklab answers --help and measures a bundled scene it finds beside itself.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION HAS_LAB(0|1)
 #
@@ -114,6 +114,14 @@ if [[ "$has_lab" == 1 ]]; then
     "$root/usr/bin/iklab" --help >"$work/lab.out" 2>&1 || status=$?
     ((status == 0)) || fail "iklab --help ended with status $status: $(cat "$work/lab.out")"
     [[ -s "$work/lab.out" ]] || fail "iklab --help printed nothing"
+    # The unpacked program finds the scenes unpacked beside it: an unknown name lists that folder.
+    status=0
+    "$root/usr/bin/iklab" --scene no-such-scene >"$work/lab.out" 2>&1 || status=$?
+    [[ $status == 1 && "$(cat "$work/lab.out")" == *"in $root/usr/share/ikdemo/scenes)"* ]] ||
+      fail "iklab does not look for its scenes in the unpacked root (status $status): $(cat "$work/lab.out")"
+    status=0
+    "$root/usr/bin/iklab" --scene arm --goals 3 --iterations 3 >"$work/lab.out" 2>&1 || status=$?
+    ((status == 0)) || fail "iklab on the bundled arm scene ended with status $status: $(cat "$work/lab.out")"
   fi
 fi
 
