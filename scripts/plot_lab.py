@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Draws iklab's CSV (solver,goal,kind,iteration,error) as a PNG: the median error per
+iteration at reachable goals, the median excess over the least error at unreachable goals (both
+on a log scale), and the share of reachable goals each solver met."""
+
+import argparse
+import csv
+import statistics
+import sys
+
+# Errors of exactly zero (a goal met to the last bit) would vanish from a log axis.
+LOG_FLOOR = 1e-9
+
+
+def read_errors(path):
+    """errors[solver][kind][goal] -> list of errors by iteration, solvers in file order."""
+    errors = {}
+    with open(path, newline="") as file:
+        for row in csv.DictReader(file):
+            goals = errors.setdefault(row["solver"], {}).setdefault(row["kind"], {})
+            goals.setdefault(int(row["goal"]), []).append(float(row["error"]))
+    return errors
+
+
+def median_curve(goals):
+    iterations = min(len(trace) for trace in goals.values())
+    return [statistics.median(trace[i] for trace in goals.values()) for i in range(iterations)]
+
+
+def least_errors(errors):
+    """For each unreachable goal, the least error any solver reached at any iteration."""
+    least = {}
+    for kinds in errors.values():
+        for goal, trace in kinds.get("unreachable", {}).items():
+            least[goal] = min(least.get(goal, float("inf")), min(trace))
+    return least
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("csv")
+    parser.add_argument("png")
+    parser.add_argument("--tolerance", type=float, required=True)
+    parser.add_argument("--title", default="")
+    args = parser.parse_args()
+
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError as error:
+        sys.exit(f"plot_lab.py: matplotlib is missing ({error}); install Debian's python3-matplotlib")
+
+    errors = read_errors(args.csv)
+    if not errors:
+        sys.exit(f"plot_lab.py: {args.csv}: no data")
+    least = least_errors(errors)
+    colours = plt.get_cmap("tab10")
+
+    figure, (reach_axes, unreach_axes, share_axes) = plt.subplots(
+        1, 3, figsize=(13, 4), gridspec_kw={"width_ratios": [3, 3, 2]})
+    shares = []
+    for index, (solver, kinds) in enumerate(errors.items()):
+        colour = colours(index % 10)
+        reachable = kinds.get("reachable", {})
+        if reachable:
+            curve = median_curve(reachable)
+            reach_axes.plot(range(len(curve)), [max(e, LOG_FLOOR) for e in curve], color=colour, label=solver)
+            met = sum(1 for trace in reachable.values() if min(trace) <= args.tolerance)
+            shares.append((solver, 100.0 * met / len(reachable), colour))
+        unreachable = kinds.get("unreachable", {})
+        if unreachable:
+            excess = {goal: [e - least[goal] for e in trace] for goal, trace in unreachable.items()}
+            curve = median_curve(excess)
+            unreach_axes.plot(range(len(curve)), [max(e, LOG_FLOOR) for e in curve], color=colour, label=solver)
+
+    reach_axes.axhline(args.tolerance, color="grey", linestyle="--", linewidth=1, label="tolerance")
+    reach_axes.set(yscale="log", xlabel="iteration", ylabel="median error",
+                   title="Reachable goals: median error")
+    unreach_axes.set(yscale="log", xlabel="iteration", ylabel="median error above the least reached",
+                     title="Unreachable goals: median excess")
+    for axes in (reach_axes, unreach_axes):
+        axes.grid(True, which="major", alpha=0.3)
+        axes.legend(fontsize="small")
+
+    names = [name for name, _, _ in shares]
+    bars = share_axes.bar(names, [share for _, share, _ in shares], color=[colour for _, _, colour in shares])
+    share_axes.bar_label(bars, fmt="%.1f", fontsize="small")
+    share_axes.set(ylim=(0, 110), ylabel="% of reachable goals met",
+                   title=f"Met within the run (tolerance {args.tolerance:g})")
+    share_axes.tick_params(axis="x", labelrotation=30, labelsize="small")
+
+    if args.title:
+        figure.suptitle(args.title)
+    figure.tight_layout()
+    figure.savefig(args.png, dpi=80)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

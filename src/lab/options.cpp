@@ -1,0 +1,160 @@
+#include "lab/options.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace Lab {
+
+namespace {
+
+ParsedArguments usage_error(const std::string& message) {
+    ParsedArguments parsed;
+    parsed.kind = ParsedArguments::Kind::UsageError;
+    parsed.error = message;
+    return parsed;
+}
+
+// The whole of `text` as a decimal integer in [min, max]; false for anything else.
+bool parse_integer(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+// The whole of `text` as a finite, positive number.
+bool parse_positive(const std::string& text, float& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0) return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// "name" or "name:axes", checked against the known names; an error message, empty when good.
+std::string parse_solver(const std::string& item, const std::vector<std::string>& known, SolverChoice& out) {
+    const std::string::size_type colon = item.find(':');
+    out.name = item.substr(0, colon);
+    out.axes = colon == std::string::npos ? std::string() : item.substr(colon + 1);
+    if (out.name.empty()) return "--solvers: empty solver name in the list";
+    if (std::find(known.begin(), known.end(), out.name) == known.end()) {
+        std::string names;
+        for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
+        return "--solvers: unknown solver '" + out.name + "' (known: " + names + ")";
+    }
+    if (colon == std::string::npos) return "";
+    if (out.axes != "exact" && out.axes != "rotated")
+        return "--solvers: unknown axes '" + out.axes + "' for " + out.name + " (exact or rotated)";
+    if (out.name == "ccd") return "--solvers: ccd has no Jacobian, so no axes to choose";
+    return "";
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& known_solvers) {
+    ParsedArguments parsed;
+    LabOptions& options = parsed.options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::string value;
+        bool has_value = false;
+        // Both "--goals 10" and "--goals=10".
+        const std::string::size_type equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+            has_value = true;
+        }
+        if (option == "--help" || option == "-h") {
+            if (has_value) return usage_error(option + " takes no value");
+            parsed.kind = ParsedArguments::Kind::Help;
+            return parsed;
+        }
+        static const std::vector<std::string> with_value = {"--scene",      "--solvers",   "--goals", "--seed",
+                                                            "--iterations", "--tolerance", "--csv",   "--plot"};
+        if (std::find(with_value.begin(), with_value.end(), option) == with_value.end())
+            return usage_error("unknown argument '" + arguments[i] + "'");
+        if (!has_value) {
+            if (i + 1 == arguments.size()) return usage_error(option + " needs a value");
+            value = arguments[++i];
+        }
+
+        long long number = 0;
+        if (option == "--scene") {
+            if (value.empty()) return usage_error("--scene needs a name or a file");
+            options.scene = value;
+        } else if (option == "--solvers") {
+            options.solvers.clear();
+            for (const std::string& item : split(value, ',')) {
+                SolverChoice choice;
+                const std::string error = parse_solver(item, known_solvers, choice);
+                if (!error.empty()) return usage_error(error);
+                options.solvers.push_back(choice);
+            }
+        } else if (option == "--goals") {
+            if (!parse_integer(value, 1, MAX_GOALS, number))
+                return usage_error("--goals takes a whole number from 1 to " + std::to_string(MAX_GOALS) + ", not '" + value + "'");
+            options.goals = static_cast<int>(number);
+        } else if (option == "--seed") {
+            if (!parse_integer(value, 0, 4294967295LL, number))
+                return usage_error("--seed takes a whole number from 0 to 4294967295, not '" + value + "'");
+            options.seed = static_cast<std::uint32_t>(number);
+        } else if (option == "--iterations") {
+            if (!parse_integer(value, 1, MAX_ITERATIONS, number))
+                return usage_error("--iterations takes a whole number from 1 to " + std::to_string(MAX_ITERATIONS) + ", not '" + value + "'");
+            options.iterations = static_cast<int>(number);
+        } else if (option == "--tolerance") {
+            if (!parse_positive(value, options.tolerance))
+                return usage_error("--tolerance takes a positive number, not '" + value + "'");
+        } else if (option == "--csv" || option == "--plot") {
+            if (value.empty()) return usage_error(option + " needs a file name");
+            (option == "--csv" ? options.csv_path : options.plot_path) = value;
+        }
+    }
+    return parsed;
+}
+
+std::string usage_text() {
+    return "usage: iklab [--scene NAME|FILE] [--solvers LIST] [--goals N] [--seed S]\n"
+           "             [--iterations K] [--tolerance T] [--csv FILE] [--plot FILE.png]\n"
+           "\n"
+           "Measures inverse-kinematics methods on one scene: every solver starts from the\n"
+           "scene's rest pose for each of the same N reachable and N unreachable goals and\n"
+           "runs K iterations. Prints one table row per solver on standard output.\n"
+           "\n"
+           "  --scene NAME|FILE  a bundled scene (demo, arm, snake, tree) or a scene file [demo]\n"
+           "  --solvers LIST     comma-separated: pinv, transpose, dls, sdls, ccd, each with an\n"
+           "                     optional :exact or :rotated for the Jacobian's axes, e.g.\n"
+           "                     pinv:exact,dls [all, each with its default axes]\n"
+           "  --goals N          reachable goals, and as many unreachable ones [1000]\n"
+           "  --seed S           seed of the goal sampler [1]\n"
+           "  --iterations K     iterations per goal [50]\n"
+           "  --tolerance T      a goal is met once every effector is within T [0.001]\n"
+           "  --csv FILE         write every goal's error after every iteration\n"
+           "  --plot FILE.png    draw convergence curves and success shares (python3-matplotlib)\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 done, 1 the scene, a file or the plot failed, 2 usage error.\n";
+}
+
+}  // namespace Lab

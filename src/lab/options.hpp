@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Lab {
+
+// One solver to measure, as written on the command line: "dls" or "dls:rotated".
+struct SolverChoice {
+    std::string name;  // a solver name, e.g. "dls"
+    // "exact" or "rotated" when the command line chose the Jacobian's axes; empty for the
+    // solver's own default.
+    std::string axes;
+    // The label the table and the CSV use: the text as written ("pinv:exact").
+    std::string label() const { return axes.empty() ? name : name + ":" + axes; }
+};
+
+// What iklab runs, with the defaults a bare `iklab` uses.
+struct LabOptions {
+    std::string scene = "demo";
+    std::vector<SolverChoice> solvers;  // empty: every known solver with its default axes
+    int goals = 1000;                   // reachable goals, and as many unreachable ones
+    std::uint32_t seed = 1;
+    int iterations = 50;
+    float tolerance = 1e-3f;
+    std::string csv_path;   // empty: no CSV
+    std::string plot_path;  // empty: no plot
+};
+
+// The outcome of reading the command line: options to run, a request for help, or a usage
+// error with one line saying what is wrong.
+struct ParsedArguments {
+    enum class Kind { Run, Help, UsageError };
+    Kind kind = Kind::Run;
+    LabOptions options;
+    std::string error;
+};
+
+// Upper bounds that keep a mistyped number from running for hours or filling the disk.
+constexpr int MAX_GOALS = 1000000;
+constexpr int MAX_ITERATIONS = 100000;
+
+// Reads the arguments after the program name. `known_solvers` are the names --solvers accepts
+// (the order in which a bare run lists them); ccd takes no axes suffix since it has no Jacobian.
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& known_solvers);
+
+// The --help text, also printed after a usage error.
+std::string usage_text();
+
+}  // namespace Lab
