@@ -87,7 +87,7 @@ def main():
     bars = share_axes.bar(names, [share for _, share, _ in shares], color=[colour for _, _, colour in shares])
     share_axes.bar_label(bars, fmt="%.1f", fontsize="small")
     share_axes.set(ylim=(0, 110), ylabel="% of reachable goals met",
-                   title=f"Met within the run (tolerance {args.tolerance:g})")
+                   title=f"Goals met (tolerance {args.tolerance:g})")
     share_axes.tick_params(axis="x", labelrotation=30, labelsize="small")
 
     if args.title:

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/lab.hpp"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = Lab::run_lab(arguments, out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(LabRun, ExitStatusSaysWhatWentWrong) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err_start;  // how standard error starts; empty: nothing on it
+        bool usage_on_err;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "", false},
+        {{"--goals", "many"}, 2, "iklab: --goals takes a whole number", true},
+        {{"--solvers", "pinv,newton"}, 2, "iklab: --solvers: unknown solver 'newton'", true},
+        {{"--verbose"}, 2, "iklab: unknown argument '--verbose'", true},
+        {{"--scene", "/nonexistent/arm.json"}, 1, "iklab: /nonexistent/arm.json", false},
+        {{"--scene", "no-such-scene"}, 1, "iklab: ", false},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments[0];
+        if (c.err_start.empty()) {
+            EXPECT_EQ(outcome.err, "") << c.arguments[0];
+            EXPECT_NE(outcome.out.find("usage: iklab"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(outcome.err.rfind(c.err_start, 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.arguments[0];
+        const std::vector<std::string> err = lines_of(outcome.err);
+        if (c.usage_on_err)
+            EXPECT_EQ(err.at(1).rfind("usage: iklab", 0), 0u) << outcome.err;
+        else
+            EXPECT_EQ(err.size(), 1u) << outcome.err;  // the loader's one line, nothing else
+    }
+}
+
+// The table without its last column, the CPU time, which no two runs share.
+std::string without_cpu_time(const std::string& out) {
+    std::string kept;
+    bool in_table = false;
+    for (const std::string& line : lines_of(out)) {
+        if (line.rfind("solver ", 0) == 0) in_table = true;
+        if (line.empty()) in_table = false;
+        kept += (in_table ? line.substr(0, line.find_last_not_of(' ', line.find_last_of(' ')) + 1) : line) + "\n";
+    }
+    return kept;
+}
+
+class LabRunFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/iklab-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::remove(csv().c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string csv() const { return dir_ + "/run.csv"; }
+    std::string dir_;
+};
+
+TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
+    const std::vector<std::string> arguments = {"--scene", "demo", "--goals", "20", "--seed", "5", "--iterations", "15"};
+    const Outcome first = run(arguments);
+    std::vector<std::string> with_csv = arguments;
+    with_csv.insert(with_csv.end(), {"--csv", csv()});
+    const Outcome second = run(with_csv);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(without_cpu_time(first.out), without_cpu_time(second.out));
+    EXPECT_NE(first.out.find("solver "), std::string::npos);
+    // Every solver has a row.
+    for (const char* solver : {"\npinv ", "\ntranspose ", "\ndls ", "\nsdls ", "\nccd "})
+        EXPECT_NE(first.out.find(solver), std::string::npos) << solver;
+
+    const Outcome other_seed = run({"--scene", "demo", "--goals", "20", "--seed", "6", "--iterations", "15"});
+    EXPECT_NE(without_cpu_time(first.out), without_cpu_time(other_seed.out));
+
+    // What geometry says of the demo chain, whose effector never leaves the ball of radius 3
+    // about the origin: an unreachable goal (4.5 from the origin) stays at least 1.5 away
+    // whatever the solver does, and starts |goal - (0, 2.5, 0)| away, the same for every
+    // solver; a reachable goal starts at most 2 * 3 away.
+    std::ifstream file(csv());
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "solver,goal,kind,iteration,error");
+    std::vector<double> first_errors;  // iteration 0 of the first solver, by goal and kind
+    int rows = 0;
+    while (std::getline(file, line)) {
+        ++rows;
+        std::istringstream fields(line);
+        std::string solver, goal, kind, iteration, error;
+        std::getline(fields, solver, ',');
+        std::getline(fields, goal, ',');
+        std::getline(fields, kind, ',');
+        std::getline(fields, iteration, ',');
+        std::getline(fields, error, ',');
+        const double value = std::stod(error);
+        ASSERT_TRUE(std::isfinite(value)) << line;
+        if (kind == "unreachable") {
+            EXPECT_GE(value, 1.5 - 1e-4) << line;
+        } else {
+            ASSERT_EQ(kind, "reachable");
+            if (iteration == "0") {
+                EXPECT_LE(value, 6.0) << line;
+            }
+        }
+        if (iteration == "0") {
+            const std::size_t index = std::stoul(goal) + (kind == "unreachable" ? 20 : 0);
+            if (solver == "pinv") {
+                if (first_errors.size() <= index) first_errors.resize(index + 1);
+                first_errors[index] = value;
+            } else {
+                EXPECT_EQ(value, first_errors.at(index)) << line;
+            }
+        }
+    }
+    EXPECT_EQ(rows, 5 * 2 * 20 * 16);  // solvers, kinds, goals, iterations 0 to 15
+}
+
+}  // namespace
