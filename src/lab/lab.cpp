@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -62,6 +63,83 @@ std::vector<SolverChoice> chosen_solvers(const LabOptions& options) {
     return all;
 }
 
+// Applies the command line's settings for this solver's name; an error message, empty when good.
+std::string apply_settings(Brakel::Solvers::SolverBase& solver, const std::vector<ParameterSetting>& settings) {
+    for (const ParameterSetting& setting : settings) {
+        if (setting.solver != solver.name()) continue;
+        if (solver.set_parameter(setting.parameter, setting.value)) continue;
+        std::string names;
+        for (const Brakel::Solvers::Parameter& parameter : solver.parameters())
+            names += (names.empty() ? "" : ", ") + parameter.name;
+        return "--set: " + setting.solver + " has no parameter '" + setting.parameter + "' (" +
+               (names.empty() ? "it has none" : "it has " + names) + ")";
+    }
+    return "";
+}
+
+// "dls: lambda 0.5, clamp 0.2" for the table's header.
+std::string describe_parameters(const std::string& label, const Brakel::Solvers::SolverBase& solver) {
+    const std::vector<Brakel::Solvers::Parameter> parameters = solver.parameters();
+    if (parameters.empty()) return "";
+    std::string text = "  " + label + ":";
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%s %s %g", i == 0 ? "" : ",", parameters[i].name.c_str(),
+                      static_cast<double>(parameters[i].value));
+        text += value;
+    }
+    return text + "\n";
+}
+
+// The solvers to measure, made and set up as the command line says.
+struct SolverSet {
+    std::vector<SolverChoice> choices;
+    std::vector<std::unique_ptr<Brakel::Solvers::SolverBase>> solvers;  // one per choice
+    std::string parameters;                                            // for the table's header
+    std::string error;                                                 // a usage error, empty when good
+};
+
+SolverSet make_solvers(const LabOptions& options) {
+    SolverSet set;
+    set.choices = chosen_solvers(options);
+    for (const ParameterSetting& setting : options.settings)
+        if (std::none_of(set.choices.begin(), set.choices.end(),
+                         [&](const SolverChoice& choice) { return choice.name == setting.solver; })) {
+            set.error = "--set: " + setting.solver + " is not among the solvers measured";
+            return set;
+        }
+    for (const SolverChoice& choice : set.choices) {
+        set.solvers.push_back(Brakel::Solvers::make_solver(choice.name));
+        Brakel::Solvers::SolverBase& solver = *set.solvers.back();
+        if (choice.axes == "exact") solver.axes = Brakel::Solvers::Axes::Exact;
+        if (choice.axes == "rotated") solver.axes = Brakel::Solvers::Axes::Rotated;
+        set.error = apply_settings(solver, options.settings);
+        if (!set.error.empty()) return set;
+        set.parameters += describe_parameters(choice.label(), solver);
+    }
+    return set;
+}
+
+// Writes the CSV and draws the plot the options ask for; an error line, empty when good.
+std::string write_files(const LabOptions& options, const Scenes::Scene& scene, const std::vector<SolverRun>& runs) {
+    std::string error;
+    if (!options.csv_path.empty() && !write_csv(options.csv_path, runs, error)) return error;
+    if (options.plot_path.empty()) return "";
+
+    TemporaryFile temporary;
+    std::string csv_path = options.csv_path;
+    if (csv_path.empty()) {
+        if (temporary.path.empty()) return "cannot make a temporary file for the plot's data";
+        csv_path = temporary.path;
+        if (!write_csv(csv_path, runs, error)) return error;
+    }
+    char title[256];
+    std::snprintf(title, sizeof title, "%s: %d goals, K = %d, tolerance %g, seed %u", scene.name.c_str(),
+                  options.goals, options.iterations, static_cast<double>(options.tolerance), options.seed);
+    if (!draw_plot(csv_path, options.plot_path, options.tolerance, title, error)) return error;
+    return "";
+}
+
 }  // namespace
 
 int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool show_progress) {
@@ -70,8 +148,10 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         out << usage_text();
         return EXIT_DONE;
     }
-    if (parsed.kind == ParsedArguments::Kind::UsageError) {
-        err << "iklab: " << parsed.error << "\n" << usage_text();
+    SolverSet set;
+    if (parsed.kind == ParsedArguments::Kind::Run) set = make_solvers(parsed.options);
+    if (parsed.kind == ParsedArguments::Kind::UsageError || !set.error.empty()) {
+        err << "iklab: " << (set.error.empty() ? parsed.error : set.error) << "\n" << usage_text();
         return EXIT_USAGE_ERROR;
     }
     const LabOptions& options = parsed.options;
@@ -88,52 +168,26 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
     const std::vector<Goal> unreachable =
         sample_unreachable_goals(static_cast<int>(scene.effectors.size()), scene.reach, options.goals, random);
 
-    const std::vector<SolverChoice> choices = chosen_solvers(options);
     std::vector<SolverRun> runs;
     {
         // Two passes over both goal sets per solver: the measured one and the timed one.
-        ProgressBar progress(stderr, static_cast<long>(choices.size()) * 4 * options.goals, show_progress);
-        for (const SolverChoice& choice : choices) {
-            std::unique_ptr<Brakel::Solvers::SolverBase> solver = Brakel::Solvers::make_solver(choice.name);
-            if (choice.axes == "exact") solver->axes = Brakel::Solvers::Axes::Exact;
-            if (choice.axes == "rotated") solver->axes = Brakel::Solvers::Axes::Rotated;
-            progress.set_label(choice.label());
-            runs.push_back(run_solver(scene, *solver, choice.label(), reachable, unreachable, options.iterations,
-                                      [&progress] { progress.advance(); }));
+        ProgressBar progress(stderr, static_cast<long>(set.choices.size()) * 4 * options.goals, show_progress);
+        for (std::size_t s = 0; s < set.choices.size(); ++s) {
+            progress.set_label(set.choices[s].label());
+            runs.push_back(run_solver(scene, *set.solvers[s], set.choices[s].label(), reachable, unreachable,
+                                      options.iterations, [&progress] { progress.advance(); }));
         }
     }
 
-    out << describe_run(scene, options, static_cast<int>(supported_dofs(*scene.system).size())) << "\n"
-        << format_table(summarize(runs, options.tolerance, scene.reach)) << "\n"
-        << table_legend();
+    out << describe_run(scene, options, static_cast<int>(supported_dofs(*scene.system).size()));
+    if (!set.parameters.empty()) out << "parameters:\n" << set.parameters;
+    out << "\n" << format_table(summarize(runs, options.tolerance, scene.reach)) << "\n" << table_legend();
     out.flush();
 
-    std::string error;
-    if (!options.csv_path.empty() && !write_csv(options.csv_path, runs, error)) {
+    const std::string error = write_files(options, scene, runs);
+    if (!error.empty()) {
         err << "iklab: " << error << "\n";
         return EXIT_FAILED;
-    }
-    if (!options.plot_path.empty()) {
-        TemporaryFile temporary;
-        std::string csv_path = options.csv_path;
-        if (csv_path.empty()) {
-            if (temporary.path.empty()) {
-                err << "iklab: cannot make a temporary file for the plot's data\n";
-                return EXIT_FAILED;
-            }
-            csv_path = temporary.path;
-            if (!write_csv(csv_path, runs, error)) {
-                err << "iklab: " << error << "\n";
-                return EXIT_FAILED;
-            }
-        }
-        char title[256];
-        std::snprintf(title, sizeof title, "%s: %d goals, K = %d, tolerance %g, seed %u", scene.name.c_str(),
-                      options.goals, options.iterations, static_cast<double>(options.tolerance), options.seed);
-        if (!draw_plot(csv_path, options.plot_path, options.tolerance, title, error)) {
-            err << "iklab: " << error << "\n";
-            return EXIT_FAILED;
-        }
     }
     return EXIT_DONE;
 }

@@ -28,15 +28,37 @@ bool parse_integer(const std::string& text, long long min, long long max, long l
     return true;
 }
 
-// The whole of `text` as a finite, positive number.
-bool parse_positive(const std::string& text, float& out) {
+// The whole of `text` as a finite number.
+bool parse_finite(const std::string& text, float& out) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0) return false;
+    if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
     out = static_cast<float>(value);
     return true;
+}
+
+bool parse_positive(const std::string& text, float& out) {
+    float value = 0.0f;
+    if (!parse_finite(text, value) || !(value > 0.0f)) return false;
+    out = value;
+    return true;
+}
+
+// "solver.parameter=value" with a known solver; an error message, empty when good.
+std::string parse_setting(const std::string& text, const std::vector<std::string>& known, ParameterSetting& out) {
+    const std::string::size_type dot = text.find('.');
+    const std::string::size_type equals = text.find('=');
+    if (dot == std::string::npos || equals == std::string::npos || dot > equals || dot == 0 || equals == dot + 1)
+        return "--set takes SOLVER.PARAMETER=VALUE, not '" + text + "'";
+    out.solver = text.substr(0, dot);
+    out.parameter = text.substr(dot + 1, equals - dot - 1);
+    if (std::find(known.begin(), known.end(), out.solver) == known.end())
+        return "--set: unknown solver '" + out.solver + "'";
+    if (!parse_finite(text.substr(equals + 1), out.value))
+        return "--set: " + out.solver + "." + out.parameter + " takes a number, not '" + text.substr(equals + 1) + "'";
+    return "";
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -91,7 +113,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
             return parsed;
         }
         static const std::vector<std::string> with_value = {"--scene",      "--solvers",   "--goals", "--seed",
-                                                            "--iterations", "--tolerance", "--csv",   "--plot"};
+                                                            "--iterations", "--tolerance", "--csv",   "--plot",
+                                                            "--set"};
         if (std::find(with_value.begin(), with_value.end(), option) == with_value.end())
             return usage_error("unknown argument '" + arguments[i] + "'");
         if (!has_value) {
@@ -126,6 +149,11 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
         } else if (option == "--tolerance") {
             if (!parse_positive(value, options.tolerance))
                 return usage_error("--tolerance takes a positive number, not '" + value + "'");
+        } else if (option == "--set") {
+            ParameterSetting setting;
+            const std::string error = parse_setting(value, known_solvers, setting);
+            if (!error.empty()) return usage_error(error);
+            options.settings.push_back(setting);
         } else if (option == "--csv" || option == "--plot") {
             if (value.empty()) return usage_error(option + " needs a file name");
             (option == "--csv" ? options.csv_path : options.plot_path) = value;
@@ -136,7 +164,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
 
 std::string usage_text() {
     return "usage: iklab [--scene NAME|FILE] [--solvers LIST] [--goals N] [--seed S]\n"
-           "             [--iterations K] [--tolerance T] [--csv FILE] [--plot FILE.png]\n"
+           "             [--iterations K] [--tolerance T] [--set SOLVER.PARAMETER=VALUE]...\n"
+           "             [--csv FILE] [--plot FILE.png]\n"
            "\n"
            "Measures inverse-kinematics methods on one scene: every solver starts from the\n"
            "scene's rest pose for each of the same N reachable and N unreachable goals and\n"
@@ -150,6 +179,8 @@ std::string usage_text() {
            "  --seed S           seed of the goal sampler [1]\n"
            "  --iterations K     iterations per goal [50]\n"
            "  --tolerance T      a goal is met once every effector is within T [0.001]\n"
+           "  --set S.P=V        set parameter P of every solver S measured, e.g. dls.lambda=0.5\n"
+           "                     (the table's header lists each solver's parameters)\n"
            "  --csv FILE         write every goal's error after every iteration\n"
            "  --plot FILE.png    draw convergence curves and success shares (python3-matplotlib)\n"
            "  --help             show this text\n"

@@ -16,6 +16,13 @@ struct SolverChoice {
     std::string label() const { return axes.empty() ? name : name + ":" + axes; }
 };
 
+// A solver parameter set on the command line: "--set dls.lambda=0.5".
+struct ParameterSetting {
+    std::string solver;     // applies to every measured solver of this name
+    std::string parameter;  // checked against the solver's own parameters when it is made
+    float value;
+};
+
 // What iklab runs, with the defaults a bare `iklab` uses.
 struct LabOptions {
     std::string scene = "demo";
@@ -26,6 +33,7 @@ struct LabOptions {
     float tolerance = 1e-3f;
     std::string csv_path;   // empty: no CSV
     std::string plot_path;  // empty: no plot
+    std::vector<ParameterSetting> settings;
 };
 
 // The outcome of reading the command line: options to run, a request for help, or a usage

@@ -44,12 +44,14 @@ TEST(LabRun, ExitStatusSaysWhatWentWrong) {
         {{"--goals", "many"}, 2, "iklab: --goals takes a whole number", true},
         {{"--solvers", "pinv,newton"}, 2, "iklab: --solvers: unknown solver 'newton'", true},
         {{"--verbose"}, 2, "iklab: unknown argument '--verbose'", true},
+        {{"--solvers", "dls", "--set", "pinv.lambda=1"}, 2, "iklab: --set: pinv is not among the solvers measured", true},
+        {{"--goals", "2", "--iterations", "2", "--set", "dls.no_such_parameter=1"}, 2, "iklab: --set: dls has no parameter 'no_such_parameter'", true},
         {{"--scene", "/nonexistent/arm.json"}, 1, "iklab: /nonexistent/arm.json", false},
         {{"--scene", "no-such-scene"}, 1, "iklab: ", false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments[0];
+        EXPECT_EQ(outcome.status, c.status) << c.arguments.back();
         if (c.err_start.empty()) {
             EXPECT_EQ(outcome.err, "") << c.arguments[0];
             EXPECT_NE(outcome.out.find("usage: iklab"), std::string::npos);
@@ -59,7 +61,7 @@ TEST(LabRun, ExitStatusSaysWhatWentWrong) {
         EXPECT_EQ(outcome.out, "") << c.arguments[0];
         const std::vector<std::string> err = lines_of(outcome.err);
         if (c.usage_on_err)
-            EXPECT_EQ(err.at(1).rfind("usage: iklab", 0), 0u) << outcome.err;
+            EXPECT_TRUE(err.size() > 1 && err[1].rfind("usage: iklab", 0) == 0) << outcome.err;
         else
             EXPECT_EQ(err.size(), 1u) << outcome.err;  // the loader's one line, nothing else
     }

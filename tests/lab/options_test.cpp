@@ -30,7 +30,8 @@ TEST(LabOptions, BareRunUsesTheDefaults) {
 TEST(LabOptions, ReadsEveryOptionInBothSpellings) {
     const Lab::ParsedArguments parsed =
         parse({"--scene", "scenes/arm.json", "--solvers=pinv:exact,dls,ccd", "--goals", "20", "--seed=4294967295",
-               "--iterations", "7", "--tolerance", "2.5e-4", "--csv=out.csv", "--plot", "out.png"});
+               "--iterations", "7", "--tolerance", "2.5e-4", "--csv=out.csv", "--plot", "out.png", "--set",
+               "dls.lambda=0.25", "--set=sdls.gamma_max=-1e-2"});
     ASSERT_EQ(parsed.kind, Kind::Run) << parsed.error;
     const Lab::LabOptions& options = parsed.options;
     EXPECT_EQ(options.scene, "scenes/arm.json");
@@ -46,6 +47,13 @@ TEST(LabOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_FLOAT_EQ(options.tolerance, 2.5e-4f);
     EXPECT_EQ(options.csv_path, "out.csv");
     EXPECT_EQ(options.plot_path, "out.png");
+    ASSERT_EQ(options.settings.size(), 2u);
+    EXPECT_EQ(options.settings[0].solver, "dls");
+    EXPECT_EQ(options.settings[0].parameter, "lambda");
+    EXPECT_EQ(options.settings[0].value, 0.25f);
+    EXPECT_EQ(options.settings[1].solver, "sdls");
+    EXPECT_EQ(options.settings[1].parameter, "gamma_max");
+    EXPECT_EQ(options.settings[1].value, -1e-2f);
 }
 
 TEST(LabOptions, HelpWinsWhereverItStands) {
@@ -85,6 +93,13 @@ TEST(LabOptions, UsageErrorsSayWhatIsWrong) {
         {{"--scene="}, "--scene needs a name or a file"},
         {{"--csv", ""}, "--csv needs a file name"},
         {{"--help=yes"}, "--help takes no value"},
+        {{"--set", "dls"}, "--set takes SOLVER.PARAMETER=VALUE, not 'dls'"},
+        {{"--set", "dls.=1"}, "--set takes SOLVER.PARAMETER=VALUE"},
+        {{"--set", ".lambda=1"}, "--set takes SOLVER.PARAMETER=VALUE"},
+        {{"--set", "dls=1.lambda"}, "--set takes SOLVER.PARAMETER=VALUE"},
+        {{"--set", "newton.lambda=1"}, "--set: unknown solver 'newton'"},
+        {{"--set", "dls.lambda=big"}, "--set: dls.lambda takes a number, not 'big'"},
+        {{"--set", "dls.lambda=nan"}, "takes a number"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -99,7 +114,7 @@ TEST(LabOptions, UsageErrorsSayWhatIsWrong) {
 TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = Lab::usage_text();
     for (const char* option : {"--scene", "--solvers", "--goals", "--seed", "--iterations", "--tolerance", "--csv",
-                               "--plot", "--help"})
+                               "--plot", "--set", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
