@@ -33,7 +33,7 @@ MyFrame* start_demo(const DemoOptions& options) {
     // Vertex shaders set the point sizes.
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
 
-    auto* frame = new MyFrame();
+    MyFrame* frame = options.make_frame ? options.make_frame() : new MyFrame();
     context->make_current(frame);
     context->set_vsync(false);
     return frame;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace Sarn {
 class FrameTimer;
 }
@@ -14,6 +16,8 @@ class MyFrame;
 struct DemoOptions {
     bool debug_context = false;
     bool tune_heap = true;
+    // Builds the window once the context and the graphics library exist; empty: a MyFrame.
+    std::function<MyFrame*()> make_frame;
 };
 
 // Everything the program builds before its loop, in this order: the scene, the platform, the

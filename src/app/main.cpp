@@ -1,30 +1,78 @@
-// The demonstration's entry point: the scene first (it needs neither window nor context), then
-// the platform, the OpenGL context, the graphics library and the window; the loop; and the
-// teardown in reverse.
+// The demonstration's entry point: the command line first, then the scene (it needs neither
+// window nor context), the platform, the OpenGL context, the graphics library and the window;
+// the loop; and the teardown in reverse. Without arguments it is the plain demonstration.
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/demo_lifecycle.hpp"
+#include "app/lab/lab.hpp"
+#include "app/lab/lab_frame.hpp"
+#include "app/lab/lab_loop.hpp"
+#include "kinematics/solvers/solver.hpp"
 #include "app/standard_streams.hpp"
 #include "platform/frame_timer.hpp"
+#include "scene/scene.hpp"
 
 namespace {
 
 constexpr int TIMER_HISTORY = 10;
+constexpr int USAGE_ERROR = 2;
+constexpr const char* PROGRAM = "ikdemo";
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     reopen_closed_standard_streams();
     // The shader logs are the only output; line buffering shows them when they happen, also
     // when standard output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    App::MyFrame* frame = App::start_demo();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const App::CommandLineResult parsed = App::parse_command_line(arguments, Brakel::Solvers::solver_names());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", PROGRAM, parsed.error.c_str(), App::usage_text(PROGRAM).c_str());
+        return USAGE_ERROR;
+    }
+    const App::CommandLine& options = parsed.options;
+    if (options.help) {
+        std::fputs(App::usage_text(PROGRAM).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", PROGRAM, IKDEMO_VERSION);
+        return 0;
+    }
+
+    App::Lab::LabOptions lab;
+    lab.panel = options.panel;
+    lab.compare = options.compare;
+    lab.solver = options.solver;
+    if (!options.scene.empty()) {
+        // A scene that cannot be shown ends the program before any window opens.
+        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene);
+        if (loaded.scene == nullptr) {
+            std::fprintf(stderr, "%s: %s\n", PROGRAM, loaded.error.c_str());
+            return USAGE_ERROR;
+        }
+        lab.scene = std::move(loaded.scene);
+        lab.scene_source = options.scene;
+    }
+
+    App::DemoOptions demo;
+    demo.make_frame = [&lab]() -> App::MyFrame* { return new App::Lab::LabFrame(std::move(lab)); };
+    auto* frame = static_cast<App::Lab::LabFrame*>(App::start_demo(demo));
+    int status = 0;
     {
         Sarn::FrameTimer clk(TIMER_HISTORY);
-        App::run_demo(*frame, clk);
+        App::Lab::LoopLimits limits;
+        limits.frames = options.frames;
+        limits.screenshot = options.screenshot;
+        status = App::Lab::run_lab(*frame, clk, limits);
         App::stop_graphics(frame);
     }
     App::stop_platform();
-    return 0;
+    return status;
 }

@@ -69,6 +69,11 @@ public:
     Orvel::FBO::FBO2D* fbo = nullptr;           // owned
     Orvel::Objects::ObjectRaw* grid = nullptr;  // owned
 
+protected:
+    // Draws more of the scene into the framebuffer, after the goal marker and before the copy
+    // to the window, with both programs' projection and view set for this frame. Nothing here.
+    virtual void draw_scene_extras();
+
 private:
     // Moves the goal to the point under `cursor` (client coordinates), found by drawing the
     // picking square into the window's depth buffer and unprojecting the depth read back.

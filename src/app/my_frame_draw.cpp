@@ -96,6 +96,7 @@ void MyFrame::draw() {
     glDisable(GL_BLEND);
 
     draw_goal_marker();
+    draw_scene_extras();
 
     // One blit from the multisampled colour to the window resolves and copies at once. A
     // separate resolve into the object's single-sampled twin would also resolve the depth,
@@ -163,6 +164,8 @@ void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f&
     goal = Vec3f(clamp(w[0], -GOAL_LIMIT, GOAL_LIMIT), clamp(w[1], -GOAL_LIMIT, GOAL_LIMIT),
                  clamp(w[2], -GOAL_LIMIT, GOAL_LIMIT));
 }
+
+void MyFrame::draw_scene_extras() {}
 
 // An orange drop line from the goal to the ground and a cross over the grid cell below it.
 void MyFrame::draw_goal_marker() {

@@ -116,6 +116,16 @@ void EventFrameResize::dispatch(Frame::FrameBase& frame) {
     frame.handle_event(*this);
 }
 
+void EventFrameFocus::dispatch(Frame::FrameBase& frame) {
+    EventFrameBase::dispatch(frame);
+    frame.handle_event(*this);
+}
+
+void EventCharacter::dispatch(Frame::FrameBase& frame) {
+    EventBase::dispatch(frame);
+    frame.handle_event(*this);
+}
+
 void EventFrameMenuItem::dispatch(Frame::FrameBase& frame) {
     EventBase::dispatch(frame);
     frame.handle_event(*this);

@@ -168,6 +168,25 @@ public:
     std::int32_t width, height;  // new client size
 };
 
+// The keyboard focus arriving at or leaving the window.
+class EventFrameFocus : public EventFrameBase {
+public:
+    explicit EventFrameFocus(bool gained_) : EventFrameBase(32768), gained(gained_) {}
+    void dispatch(Frame::FrameBase& frame) override;
+
+    bool gained;
+};
+
+// Text typed on the keyboard, one Unicode code point per event, sent after the key-down event
+// of the key that typed it. Derives from EventBase directly, so key handlers never see it.
+class EventCharacter : public EventBase {
+public:
+    explicit EventCharacter(std::uint32_t code_point_) : EventBase(65536), code_point(code_point_) {}
+    void dispatch(Frame::FrameBase& frame) override;
+
+    std::uint32_t code_point;
+};
+
 // A menu command; derives from EventBase directly, not from EventFrameBase.
 class EventFrameMenuItem : public EventBase {
 public:

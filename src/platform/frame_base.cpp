@@ -46,6 +46,8 @@ void FrameBase::handle_event(Input::Events::EventFrameMaximize&) {}
 void FrameBase::handle_event(Input::Events::EventFrameMinimize&) {}
 void FrameBase::handle_event(Input::Events::EventFrameClose&) {}
 void FrameBase::handle_event(Input::Events::EventFrameMenuItem&) {}
+void FrameBase::handle_event(Input::Events::EventFrameFocus&) {}
+void FrameBase::handle_event(Input::Events::EventCharacter&) {}
 void FrameBase::handle_event(Input::Events::EventFrameBase&) {}
 void FrameBase::handle_event(Input::Events::EventMouseMove&) {}
 void FrameBase::handle_event(Input::Events::EventMouseScroll&) {}

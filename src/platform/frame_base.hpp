@@ -40,6 +40,8 @@ public:
     virtual void handle_event(Input::Events::EventFrameMinimize& event);
     virtual void handle_event(Input::Events::EventFrameClose& event);
     virtual void handle_event(Input::Events::EventFrameMenuItem& event);
+    virtual void handle_event(Input::Events::EventFrameFocus& event);
+    virtual void handle_event(Input::Events::EventCharacter& event);
     virtual void handle_event(Input::Events::EventFrameBase& event);
     virtual void handle_event(Input::Events::EventMouseMove& event);
     virtual void handle_event(Input::Events::EventMouseScroll& event);

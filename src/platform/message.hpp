@@ -23,6 +23,9 @@ enum class MessageKind {
     MiddleUp,
     Wheel,        // wheel: +120 per notch away from the user, -120 toward
     HorizontalWheel,  // wheel: +120 per notch to the right
+    Character,    // character: the Unicode code point a key press typed (after its KeyDown)
+    FocusGained,  // the window got the keyboard focus
+    FocusLost,    // the window lost the keyboard focus
 };
 
 // Kinds of a Size message: 0 restored, 1 minimised, 2 to 4 maximised; other values are
@@ -44,6 +47,7 @@ struct Message {
     std::int32_t key = 0;
     std::int32_t command = 0;
     std::int32_t wheel = 0;
+    std::uint32_t character = 0;
 };
 
 }  // namespace Sarn

@@ -142,6 +142,17 @@ bool handle_message(Frame::FrameBase& frame, const Message& message) {
             input.scroll = Point{0, 0};
             return true;
         }
+        case MessageKind::Character: {
+            EventCharacter event(message.character);
+            event.dispatch(frame);
+            return true;
+        }
+        case MessageKind::FocusGained:
+        case MessageKind::FocusLost: {
+            EventFrameFocus event(message.kind == MessageKind::FocusGained);
+            event.dispatch(frame);
+            return true;
+        }
     }
     return false;
 }

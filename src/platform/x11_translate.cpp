@@ -93,6 +93,22 @@ int translate_state_change(Window handle, NativeWindow& window, Message* out) {
     return 1;
 }
 
+// The character a key press types, as a Unicode code point, or 0 for none (modifiers,
+// function keys, control characters). XLookupString applies Shift and Caps Lock and gives
+// Latin-1, whose bytes are the first 256 code points; keysyms beyond it carry their code point
+// directly (0x01000000 plus the code point).
+std::uint32_t typed_character(XKeyEvent& key) {
+    char text[8] = {};
+    KeySym keysym = 0;
+    const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);
+    if (length == 1) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        return byte >= 0x20 && byte != 0x7F ? byte : 0;
+    }
+    if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return static_cast<std::uint32_t>(keysym - 0x01000000);
+    return 0;
+}
+
 int translate_key(const XKeyEvent& key_event, MessageKind kind, Message* out) {
     XKeyEvent key = key_event;  // XLookupKeysym takes a non-const event
     KeySym keysym = XLookupKeysym(&key, 0);
@@ -101,11 +117,20 @@ int translate_key(const XKeyEvent& key_event, MessageKind kind, Message* out) {
         KeySym level1 = XLookupKeysym(&key, 1);
         if ((level1 >= XK_KP_0 && level1 <= XK_KP_9) || level1 == XK_KP_Decimal) keysym = level1;
     }
+    int count = 0;
     std::int32_t code = virtual_key_from_keysym(keysym);
-    if (code == 0) return 0;
-    Message& message = out[0] = message_for(key.window, kind);
-    message.key = code;
-    return 1;
+    if (code != 0) {
+        Message& message = out[count++] = message_for(key.window, kind);
+        message.key = code;
+    }
+    // Text input follows its key's down message, as a text field expects.
+    if (kind == MessageKind::KeyDown) {
+        if (const std::uint32_t character = typed_character(key)) {
+            Message& message = out[count++] = message_for(key.window, MessageKind::Character);
+            message.character = character;
+        }
+    }
+    return count;
 }
 
 int translate_button(const XButtonEvent& button, bool pressed, Message* out) {
@@ -183,6 +208,13 @@ int translate_event(const XEvent& event, Message (&out)[MAX_MESSAGES_PER_EVENT])
             return translate_button(event.xbutton, true, out);
         case ButtonRelease:
             return translate_button(event.xbutton, false, out);
+        case FocusIn:
+        case FocusOut:
+            // Focus moving for a pointer or keyboard grab (a drag, a window-manager move) is
+            // no change of the window's focus.
+            if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) return 0;
+            out[0] = message_for(event.xfocus.window, event.type == FocusIn ? MessageKind::FocusGained : MessageKind::FocusLost);
+            return 1;
         case MotionNotify: {
             Message& message = out[0] = message_for(event.xmotion.window, MessageKind::MouseMove);
             message.x = event.xmotion.x;  // relative to the window: client coordinates

@@ -13,7 +13,8 @@ class NativeWindow;
 
 namespace Sarn::X11 {
 
-// Longest run of messages one X event turns into (a configure that moves and resizes).
+// Longest run of messages one X event turns into (a configure that moves and resizes, a key
+// press that also types a character).
 constexpr int MAX_MESSAGES_PER_EVENT = 2;
 
 // Turns `event` into messages for its window and returns how many were written to `out`.

@@ -20,6 +20,7 @@ protected:
         // Leave the library-wide state closed and white for the next test.
         if (get_immediate_state().vertices_per_face != -1) end();
         color(1, 1, 1, 1);
+        reset_color_transform();
     }
     int faces_attempted() const { return static_cast<int>(std::count(checks().begin(), checks().end(), NO_PROGRAM)); }
 };
@@ -109,6 +110,40 @@ TEST_F(ImmediateTest, VerticesCarryTheCurrentAttributesAndTheColourPersists) {
     // The point was drawn (refused here), but its record stays in slot 0.
     EXPECT_EQ(get_immediate_state().face[0].color, Vec4f(0.25f, 0.5f, 0.75f, 1));
     EXPECT_EQ(get_immediate_state().face[0].position, Vec4f(7, 8, 9, 1));
+}
+
+// The colour transform: colour * scale + offset per component, stored in the vertex; the
+// identity stores the colour unchanged, bit for bit (the plain demo draws through it).
+TEST_F(ImmediateTest, TheColourTransformTintsStoredColoursAndItsIdentityChangesNothing) {
+    struct Case {
+        Vec4f scale, offset, expected;
+    };
+    const Vec4f colour(0.1f, 0.7f, 0.3f, 0.8f);
+    const Case cases[] = {
+        {Vec4f(1, 1, 1, 1), Vec4f(0, 0, 0, 0), colour},
+        // A flat tint at half the vertex's own opacity, as the lab's ghosts.
+        {Vec4f(0, 0, 0, 0.5f), Vec4f(1, 0.5f, 0.25f, 0), Vec4f(1, 0.5f, 0.25f, 0.4f)},
+        {Vec4f(2, 0.5f, 1, 1), Vec4f(0, 0, 0.5f, -0.3f), Vec4f(0.2f, 0.35f, 0.8f, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        set_color_transform(c.scale, c.offset);
+        color(colour[0], colour[1], colour[2], colour[3]);
+        begin(2, false);
+        vertex(1, 2, 3, 1);
+        const Vec4f stored = get_immediate_state().face[0].color;
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(stored[i], c.expected[i]) << i;
+        // The current colour itself is left as set.
+        EXPECT_EQ(get_immediate_state().color, colour);
+        end();
+    }
+    // Back to the identity: a colour whose every product and sum would round stays exact.
+    reset_color_transform();
+    EXPECT_FALSE(get_immediate_state().color_transformed);
+    const Vec4f awkward(0.1f, 1.0f / 3.0f, 0.7f, 0.2f);
+    color(awkward[0], awkward[1], awkward[2], awkward[3]);
+    begin(2, false);
+    vertex(0, 0, 0, 1);
+    EXPECT_EQ(get_immediate_state().face[0].color, awkward);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.hpp"
@@ -41,6 +42,11 @@ public:
     void handle_event(Sarn::Input::Events::EventKeyBase&) override { hit(23); }
     void handle_event(Sarn::Input::Events::EventBase& e) override { types.push_back(e.type); hit(24); }
     void draw() override { hit(25); }
+    // Outside the numbered slots: typed text, with the key last reported down at that moment.
+    void handle_event(Sarn::Input::Events::EventCharacter& e) override {
+        typed.push_back({static_cast<int>(e.code_point), key});
+    }
+    void handle_event(Sarn::Input::Events::EventFrameFocus& e) override { focus.push_back(e.gained); }
 
     std::vector<int> slots;
     std::vector<int> types;  // `type` of each event as seen by the EventBase handler
@@ -49,6 +55,8 @@ public:
     std::vector<int> resized, moved, mouse, scroll;
     std::vector<void*> menu;
     int key = -1;
+    std::vector<std::pair<int, int>> typed;  // code point, key code of the last key event
+    std::vector<bool> focus;
 
 private:
     void hit(int slot) {

@@ -382,6 +382,32 @@ TEST_F(WindowTest, InjectedInputBecomesEvents) {
     ASSERT_TRUE(pump_until([&] { return !input.is_key_down(16) && !input.is_key_down(83); }));
 }
 
+// Keys that type text give a character event after their key-down: Shift makes capitals,
+// punctuation comes through, and keys that type nothing (Shift, Escape) give none.
+TEST_F(WindowTest, TypedKeysBecomeCharactersAfterTheirKeyDown) {
+    auto frame = shown_frame(Point{300, 200}, Extent{400, 300});
+    Window window = frame->native_window->handle;
+    XSetInputFocus(dpy(), window, RevertToParent, CurrentTime);
+    XSync(dpy(), False);
+    auto tap = [&](KeySym symbol) {
+        const KeyCode code = XKeysymToKeycode(dpy(), symbol);
+        XTestFakeKeyEvent(dpy(), code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy(), code, False, CurrentTime);
+    };
+    const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L);
+    XTestFakeKeyEvent(dpy(), shift, True, CurrentTime);
+    tap(XK_a);
+    XTestFakeKeyEvent(dpy(), shift, False, CurrentTime);
+    tap(XK_b);
+    tap(XK_Escape);
+    tap(XK_slash);
+    tap(XK_7);
+    XFlush(dpy());
+    ASSERT_TRUE(pump_until([&] { return frame->typed.size() >= 4 && !frame->input->is_key_down(55); }));
+    const std::vector<std::pair<int, int>> expected = {{'A', 65}, {'b', 66}, {'/', 191}, {'7', 55}};
+    EXPECT_EQ(frame->typed, expected);
+}
+
 TEST_F(WindowTest, SyntheticConfigureCarriesRootCoordinates) {
     auto frame = shown_frame(Point{150, 120}, Extent{200, 100});
     Window window = frame->native_window->handle;

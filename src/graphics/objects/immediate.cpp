@@ -48,6 +48,16 @@ void color(float r, float g, float b, float a) { state.color = Vec4f{r, g, b, a}
 
 void color(const Vec3f& rgb) { color(rgb[0], rgb[1], rgb[2], 1.0f); }
 
+void set_color_transform(const Vec4f& scale, const Vec4f& offset) {
+    state.color_scale = scale;
+    state.color_offset = offset;
+    state.color_transformed = false;
+    for (int i = 0; i < 4; ++i)
+        if (scale[i] != 1.0f || offset[i] != 0.0f) state.color_transformed = true;
+}
+
+void reset_color_transform() { set_color_transform(Vec4f{1.0f, 1.0f, 1.0f, 1.0f}, Vec4f{0.0f, 0.0f, 0.0f, 0.0f}); }
+
 void vertex(float x, float y, float z, float w) {
     check(state.vertices_per_face != -1, "%s", STATE_MESSAGE);
     if (state.vertices_per_face == -1) return;
@@ -57,7 +67,14 @@ void vertex(float x, float y, float z, float w) {
     slot.set_normal(state.normal);
     slot.set_texcoord(state.texcoord);
     slot.set_tangent(state.tangent);
-    slot.set_color(state.color);
+    if (state.color_transformed) {
+        Vec4f transformed;
+        for (int i = 0; i < 4; ++i) transformed[i] = state.color[i] * state.color_scale[i] + state.color_offset[i];
+        slot.set_color(transformed);
+    } else {
+        // The identity stores the colour as given, bit for bit.
+        slot.set_color(state.color);
+    }
     if (++state.vertices_in_face < state.vertices_per_face) return;
 
     draw_face();

@@ -17,6 +17,13 @@ void begin(int vertices_per_face, bool stripped);
 void color(float r, float g, float b, float a);
 void color(const Vec3f& rgb);
 
+// Sets a transform that every following vertex's colour passes through as it is stored:
+// each component becomes colour * scale + offset. The identity (scale 1, offset 0) stores
+// colours unchanged and is the start state; another transform draws the same geometry tinted
+// or translucent, as the lab's ghost chains are.
+void set_color_transform(const Vec4f& scale, const Vec4f& offset);
+void reset_color_transform();
+
 // Adds a vertex to the open run; outside a run it is reported and ignored.
 void vertex(float x, float y, float z, float w);
 void vertex(const Vec3f& position);
@@ -34,6 +41,9 @@ struct ImmediateState {
     Vec4f texcoord{0.0f, 0.0f, 0.0f, 1.0f};
     Vec4f tangent{0.0f, 0.0f, 0.0f, 0.0f};
     Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool color_transformed = false;  // false while the colour transform is the identity
+    Vec4f color_scale{1.0f, 1.0f, 1.0f, 1.0f};
+    Vec4f color_offset{0.0f, 0.0f, 0.0f, 0.0f};
 };
 const ImmediateState& get_immediate_state();
 

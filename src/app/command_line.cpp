@@ -1,0 +1,123 @@
+#include "app/command_line.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace App {
+
+namespace {
+
+// Frames beyond a day at 60 frames a second are a typo, not a plan.
+constexpr long MAX_FRAMES = 60L * 60 * 60 * 24;
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// A whole number in [1, MAX_FRAMES] written in decimal, or -1.
+long parse_frames(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || value < 1 || value > MAX_FRAMES) return -1;
+    return value;
+}
+
+}  // namespace
+
+bool CommandLine::plain() const {
+    return scene.empty() && solver.empty() && !panel && !compare && screenshot.empty() && frames == 0;
+}
+
+CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& solver_names) {
+    CommandLineResult result;
+    CommandLine& options = result.options;
+    bool frames_given = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::string value;
+        bool has_value = false;
+        const size_t equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+            has_value = true;
+        }
+        const bool takes_value = option == "--scene" || option == "--solver" || option == "--screenshot" ||
+                                 option == "--frames";
+        const bool is_flag = option == "--panel" || option == "--compare" || option == "--help" ||
+                             option == "-h" || option == "--version";
+        if (!takes_value && !is_flag) {
+            result.error = "unknown option '" + arguments[i] + "'";
+            return result;
+        }
+        if (is_flag && has_value) {
+            result.error = option + " takes no value";
+            return result;
+        }
+        if (takes_value && !has_value) {
+            if (i + 1 >= arguments.size()) {
+                result.error = option + " needs a value";
+                return result;
+            }
+            value = arguments[++i];
+        }
+        if (takes_value && value.empty()) {
+            result.error = option + " needs a non-empty value";
+            return result;
+        }
+
+        if (option == "--scene") {
+            options.scene = value;
+        } else if (option == "--solver") {
+            if (std::find(solver_names.begin(), solver_names.end(), value) == solver_names.end()) {
+                result.error = "unknown solver '" + value + "' (one of: " + joined(solver_names) + ")";
+                return result;
+            }
+            options.solver = value;
+        } else if (option == "--screenshot") {
+            options.screenshot = value;
+        } else if (option == "--frames") {
+            const long frames = parse_frames(value);
+            if (frames < 0) {
+                result.error = "--frames needs a whole number from 1 to " + std::to_string(MAX_FRAMES) +
+                               ", got '" + value + "'";
+                return result;
+            }
+            options.frames = static_cast<int>(frames);
+            frames_given = true;
+        } else if (option == "--panel") {
+            options.panel = true;
+        } else if (option == "--compare") {
+            options.compare = true;
+        } else if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else {
+            options.version = true;
+        }
+    }
+    // A screenshot of a window that never closes by itself would never be written.
+    if (!options.screenshot.empty() && !frames_given) result.error = "--screenshot needs --frames N";
+    return result;
+}
+
+std::string usage_text(const std::string& program) {
+    return "usage: " + program +
+           " [--scene NAME|FILE] [--solver NAME] [--panel] [--compare]\n"
+           "       [--screenshot FILE.png --frames N] [--help] [--version]\n"
+           "  --scene NAME|FILE    a bundled scene (demo, arm, snake, tree) or a scene file\n"
+           "  --solver NAME        the solving method: pinv, transpose, dls, sdls, ccd\n"
+           "  --panel              start with the control panel shown (H or F1 toggles it)\n"
+           "  --compare            solve with every method at once, the others drawn as ghosts\n"
+           "  --screenshot FILE    after the last frame, save the window's picture as PNG\n"
+           "  --frames N           run N frames, then exit\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n";
+}
+
+}  // namespace App

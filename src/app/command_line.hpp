@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace App {
+
+// What the command line asks for. Every field's default is the plain demonstration.
+struct CommandLine {
+    std::string scene;       // bundled scene name or file path; empty: the built-in chain
+    std::string solver;      // solver name; empty: the classic solver
+    bool panel = false;      // start with the control panel shown
+    bool compare = false;    // start in compare mode
+    bool help = false;
+    bool version = false;
+    std::string screenshot;  // PNG path written after the last frame; empty: none
+    int frames = 0;          // frames to run before exiting; 0: until closed
+
+    // True when nothing but the plain demonstration is asked for.
+    bool plain() const;
+};
+
+// Either the parsed command line or one line saying what is wrong with it.
+struct CommandLineResult {
+    CommandLine options;
+    std::string error;  // empty when the command line is valid
+};
+
+// Parses the arguments after the program name. `solver_names` are the values --solver takes.
+// Options take their value as the next argument or after '='.
+CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& solver_names);
+
+// The usage synopsis and one line per option, each line ending in a newline.
+std::string usage_text(const std::string& program);
+
+}  // namespace App

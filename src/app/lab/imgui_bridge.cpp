@@ -1,0 +1,168 @@
+#include "app/lab/imgui_bridge.hpp"
+
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <string>
+
+#include "app/lab/font_lookup.hpp"
+
+namespace App::Lab {
+
+namespace {
+
+// The renderer's shaders for our OpenGL 4.0 core context: ImGui picks its GLSL 1.30 sources
+// for any version below 4.10 and puts this line in front of them.
+constexpr const char* GLSL_VERSION = "#version 400 core";
+constexpr const char* FONT_PATTERN = "DejaVu Sans";
+constexpr float FONT_PIXELS = 15.0f;
+
+// Windows virtual-key codes of the keys ImGui's text fields and navigation read. Return and
+// the keypad's Enter share one code.
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_SHIFT = 16;
+constexpr int KEY_CONTROL = 17;
+constexpr int KEY_ALT = 18;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_PAGE_UP = 33;
+constexpr int KEY_PAGE_DOWN = 34;
+constexpr int KEY_END = 35;
+constexpr int KEY_HOME = 36;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+constexpr int KEY_INSERT = 45;
+constexpr int KEY_DELETE = 46;
+
+void map_keys(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_Tab] = KEY_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = KEY_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = KEY_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = KEY_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = KEY_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = KEY_PAGE_UP;
+    io.KeyMap[ImGuiKey_PageDown] = KEY_PAGE_DOWN;
+    io.KeyMap[ImGuiKey_Home] = KEY_HOME;
+    io.KeyMap[ImGuiKey_End] = KEY_END;
+    io.KeyMap[ImGuiKey_Insert] = KEY_INSERT;
+    io.KeyMap[ImGuiKey_Delete] = KEY_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
+    io.KeyMap[ImGuiKey_Space] = KEY_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
+    io.KeyMap[ImGuiKey_Escape] = KEY_ESCAPE;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = KEY_ENTER;
+    io.KeyMap[ImGuiKey_A] = 'A';
+    io.KeyMap[ImGuiKey_C] = 'C';
+    io.KeyMap[ImGuiKey_V] = 'V';
+    io.KeyMap[ImGuiKey_X] = 'X';
+    io.KeyMap[ImGuiKey_Y] = 'Y';
+    io.KeyMap[ImGuiKey_Z] = 'Z';
+}
+
+// DejaVu Sans rasterised by FreeType, or ImGui's own font when fontconfig has none. Returns
+// the file loaded, or an empty string for the built-in font.
+std::string load_font(ImGuiIO& io) {
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    const std::string file = find_font_file(FONT_PATTERN);
+    if (!file.empty() && io.Fonts->AddFontFromFileTTF(file.c_str(), FONT_PIXELS) != nullptr) return file;
+    io.Fonts->AddFontDefault();
+    return "";
+}
+
+}  // namespace
+
+ImGuiBridge::~ImGuiBridge() {
+    if (context_ == nullptr) return;
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(context_);
+    context_ = nullptr;
+}
+
+void ImGuiBridge::start() {
+    if (context_ != nullptr) return;
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // The panel's place and size come from the program each run, not from a file left behind.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "ikdemo";
+    map_keys(io);
+    ImGui::StyleColorsDark();
+    font_file_ = load_font(io);
+    // The renderer fetches its own OpenGL entry points (ImGui's small gl3w loader, through
+    // libGL's glXGetProcAddress) beside GLEW's; both resolve to the same driver functions in
+    // the current context, and the renderer saves and restores the state it touches.
+    ImGui_ImplOpenGL3_Init(GLSL_VERSION);
+}
+
+void ImGuiBridge::mouse_move(int x, int y) {
+    if (context_ == nullptr) return;
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+void ImGuiBridge::mouse_button(int button, bool down) {
+    if (context_ == nullptr || button < 0 || button >= IM_ARRAYSIZE(ImGuiIO::MouseDown)) return;
+    ImGui::GetIO().MouseDown[button] = down;
+}
+
+void ImGuiBridge::wheel(float horizontal, float vertical) {
+    if (context_ == nullptr) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MouseWheelH += horizontal;
+    io.MouseWheel += vertical;
+}
+
+void ImGuiBridge::key(int code, bool down, bool ctrl, bool shift, bool alt) {
+    if (context_ == nullptr) return;
+    ImGuiIO& io = ImGui::GetIO();
+    if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = down;
+    // The modifiers' own keys say it too, whichever event reports them first.
+    io.KeyCtrl = ctrl || (code == KEY_CONTROL && down);
+    io.KeyShift = shift || (code == KEY_SHIFT && down);
+    io.KeyAlt = alt || (code == KEY_ALT && down);
+    if (!down) {
+        if (code == KEY_CONTROL) io.KeyCtrl = false;
+        if (code == KEY_SHIFT) io.KeyShift = false;
+        if (code == KEY_ALT) io.KeyAlt = false;
+    }
+}
+
+void ImGuiBridge::character(std::uint32_t code_point) {
+    if (context_ == nullptr) return;
+    ImGui::GetIO().AddInputCharacter(code_point);
+}
+
+void ImGuiBridge::focus(bool gained) {
+    if (context_ == nullptr) return;
+    ImGui::GetIO().AddFocusEvent(gained);
+}
+
+void ImGuiBridge::new_frame(int width, int height, float seconds) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    // ImGui refuses a frame time of zero.
+    io.DeltaTime = seconds > 0.0f ? seconds : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+}
+
+void ImGuiBridge::render() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool ImGuiBridge::wants_pointer() const { return context_ != nullptr && ImGui::GetIO().WantCaptureMouse; }
+
+bool ImGuiBridge::wants_keyboard() const { return context_ != nullptr && ImGui::GetIO().WantCaptureKeyboard; }
+
+
+
+}  // namespace App::Lab

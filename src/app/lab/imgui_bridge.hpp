@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ImGuiContext;
+
+namespace App::Lab {
+
+// Dear ImGui on our platform layer, in the manner of ImGui's own GLFW and SDL backends: the
+// frame hands over its input as it arrives (pointer, buttons, wheel, keys with modifiers,
+// typed characters, focus) and the window size and frame time once per frame, and the bridge
+// draws ImGui's lists with ImGui's OpenGL 3 renderer into the framebuffer bound for drawing.
+// Nothing of ImGui exists until start(), so a program that never shows a panel pays nothing.
+class ImGuiBridge {
+public:
+    ImGuiBridge() = default;
+    // Shuts ImGui down if it was started; the context it was started in must be current.
+    ~ImGuiBridge();
+    ImGuiBridge(const ImGuiBridge&) = delete;
+    ImGuiBridge& operator=(const ImGuiBridge&) = delete;
+
+    // Creates ImGui's context, loads the font (DejaVu Sans through fontconfig, else ImGui's
+    // own) and starts the renderer in the current OpenGL context. Does nothing when started.
+    void start();
+    bool started() const { return context_ != nullptr; }
+
+    // Input, in window client coordinates; ignored before start().
+    void mouse_move(int x, int y);
+    void mouse_button(int button, bool down);  // 0 left, 1 right, 2 middle
+    void wheel(float horizontal, float vertical);  // notches, positive right and away from the user
+    // A key by its virtual-key code with the modifiers held at that moment.
+    void key(int code, bool down, bool ctrl, bool shift, bool alt);
+    void character(std::uint32_t code_point);
+    void focus(bool gained);
+
+    // Begins an ImGui frame for a window of width x height pixels, `seconds` after the last.
+    void new_frame(int width, int height, float seconds);
+    // Ends the frame and draws it over what the bound framebuffer holds.
+    void render();
+
+    // Whether ImGui uses the pointer or the keyboard now (from the last frame), in which case
+    // the scene must not get them.
+    bool wants_pointer() const;
+    bool wants_keyboard() const;
+
+    // Which font was loaded: the file, or empty for ImGui's built-in one.
+    const std::string& font_file() const { return font_file_; }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    std::string font_file_;
+};
+
+}  // namespace App::Lab

@@ -1,0 +1,131 @@
+#include "app/lab/lab_frame.hpp"
+
+#include <utility>
+
+#include "app/lab/ghost_drawing.hpp"
+#include "app/lab/ghost_tints.hpp"
+#include "platform/events.hpp"
+#include "scene/scene.hpp"
+
+namespace App::Lab {
+
+namespace {
+
+using namespace Sarn::Input::Events;
+
+constexpr int KEY_CONTROL = 17;
+constexpr int KEY_ALT = 18;
+
+// The wheel event carries 120 x 120 per notch; ImGui counts notches.
+float notches(std::int32_t amount) { return amount > 0 ? 1.0f : amount < 0 ? -1.0f : 0.0f; }
+
+}  // namespace
+
+LabFrame::LabFrame(LabOptions options) {
+    if (options.scene != nullptr) lab_.show_scene(std::move(options.scene), options.scene_source);
+    if (!options.solver.empty()) lab_.select_method(options.solver);
+    if (options.compare) lab_.set_compare(true);
+    if (options.panel) set_panel_shown(true);
+}
+
+LabFrame::~LabFrame() = default;
+
+bool LabFrame::pointer_taken() const { return panel_shown_ && bridge_.wants_pointer(); }
+
+bool LabFrame::keyboard_taken() const { return panel_shown_ && bridge_.wants_keyboard(); }
+
+void LabFrame::set_panel_shown(bool shown) {
+    if (shown) bridge_.start();
+    panel_shown_ = shown;
+}
+
+// Every event reaches this first; MyFrame orbits and zooms here, which the panel's pointer
+// must not do.
+void LabFrame::handle_event(EventBase& event) {
+    if (pointer_taken()) return;
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseMove& event) {
+    bridge_.mouse_move(event.x, event.y);
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseScroll& event) {
+    bridge_.wheel(notches(event.dx), notches(event.dy));
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::button(int index, bool down) { bridge_.mouse_button(index, down); }
+
+void LabFrame::handle_event(EventMouseButtonLeftDown& event) {
+    button(0, true);
+    if (!pointer_taken()) MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseButtonLeftUp& event) {
+    button(0, false);
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseButtonRightDown& event) {
+    button(1, true);
+    if (!pointer_taken()) MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseButtonRightUp& event) {
+    button(1, false);
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseButtonMiddleDown& event) {
+    button(2, true);
+    if (!pointer_taken()) MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventMouseButtonMiddleUp& event) {
+    button(2, false);
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventKeyDown& event) {
+    bridge_.key(event.key, true, input->is_key_down(KEY_CONTROL), input->is_key_down(KEY_SHIFT),
+                input->is_key_down(KEY_ALT));
+    if (keyboard_taken()) return;
+    if (event.key == KEY_H || event.key == KEY_F1) {
+        set_panel_shown(!panel_shown_);
+    } else if (event.key == KEY_S) {
+        lab_.single_step();
+    } else {
+        MyFrame::handle_event(event);
+    }
+}
+
+void LabFrame::handle_event(EventKeyUp& event) {
+    bridge_.key(event.key, false, input->is_key_down(KEY_CONTROL), input->is_key_down(KEY_SHIFT),
+                input->is_key_down(KEY_ALT));
+    MyFrame::handle_event(event);
+}
+
+void LabFrame::handle_event(EventCharacter& event) { bridge_.character(event.code_point); }
+
+void LabFrame::handle_event(EventFrameFocus& event) { bridge_.focus(event.gained); }
+
+void LabFrame::draw() {
+    // A press that ImGui owns must not pick: the goal stays while the panel is used.
+    const bool left = input->mouse_left;
+    if (pointer_taken()) input->mouse_left = false;
+    MyFrame::draw();
+    input->mouse_left = left;
+
+    if (!panel_shown_ || size.width < 1 || size.height < 1) return;
+    bridge_.new_frame(size.width, size.height, static_cast<float>(figures_.frame_ms / 1000.0));
+    panel_.draw(lab_, figures_);
+    bridge_.render();
+}
+
+void LabFrame::draw_scene_extras() {
+    for (const Run& ghost : lab_.ghosts()) draw_ghost(ghost.system(), ghost_tint(ghost.method), GHOST_ALPHA);
+}
+
+}  // namespace App::Lab

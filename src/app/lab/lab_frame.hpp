@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/lab/imgui_bridge.hpp"
+#include "app/lab/lab.hpp"
+#include "app/lab/panel.hpp"
+#include "app/my_frame.hpp"
+
+namespace App::Lab {
+
+// How the window starts; every default is the plain demonstration.
+struct LabOptions {
+    bool panel = false;    // the panel shown from the start
+    bool compare = false;  // compare mode from the start
+    std::string solver;    // a method other than the classic solver
+    std::unique_ptr<Scenes::Scene> scene;  // a scene other than the built-in chain, and
+    std::string scene_source;              // where it came from
+};
+
+// The demonstration's window with the lab in it. Until the panel is first shown (H, F1 or
+// --panel) it is MyFrame as it was, drawing and solving the same; from then on ImGui runs in
+// it, takes the pointer and the keyboard whenever it wants them, and the scene gets what
+// ImGui leaves. In compare mode the other methods' chains are drawn as tinted ghosts.
+class LabFrame : public MyFrame {
+public:
+    explicit LabFrame(LabOptions options = LabOptions());
+    // Shuts ImGui down (the context must still be current), then MyFrame's teardown.
+    ~LabFrame() override;
+
+    using MyFrame::handle_event;
+    void handle_event(Sarn::Input::Events::EventBase& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseMove& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseScroll& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonLeftDown& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonLeftUp& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonRightDown& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonRightUp& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonMiddleDown& event) override;
+    void handle_event(Sarn::Input::Events::EventMouseButtonMiddleUp& event) override;
+    // H and F1 toggle the panel and S steps the lab's method; the rest as MyFrame, unless
+    // ImGui has the keyboard.
+    void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
+    void handle_event(Sarn::Input::Events::EventKeyUp& event) override;
+    void handle_event(Sarn::Input::Events::EventCharacter& event) override;
+    void handle_event(Sarn::Input::Events::EventFrameFocus& event) override;
+    // The scene as MyFrame draws it (without picking while ImGui has the pointer), then the
+    // panel over it when shown.
+    void draw() override;
+
+    // Shows or hides the panel, starting ImGui the first time.
+    void set_panel_shown(bool shown);
+    bool panel_shown() const { return panel_shown_; }
+
+    // The loop's figures for the readouts: the last frame's time and the recent rate.
+    void set_loop_figures(const LoopFigures& figures) { figures_ = figures; }
+
+    Lab& lab() { return lab_; }
+    const Panel& panel() const { return panel_; }
+    const ImGuiBridge& imgui() const { return bridge_; }
+
+protected:
+    void draw_scene_extras() override;
+
+private:
+    // Whether ImGui has the pointer or the keyboard now; never while the panel is hidden.
+    bool pointer_taken() const;
+    bool keyboard_taken() const;
+    void button(int index, bool down);
+
+    Lab lab_;
+    ImGuiBridge bridge_;
+    Panel panel_;
+    bool panel_shown_ = false;
+    LoopFigures figures_;
+};
+
+// Virtual-key codes of the panel's keys.
+constexpr int KEY_H = 72;
+constexpr int KEY_F1 = 112;
+
+}  // namespace App::Lab

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace Sarn {
+class FrameTimer;
+}
+
+namespace App::Lab {
+
+class LabFrame;
+
+// When the loop ends by itself: after `frames` frames (0: only when the window closes),
+// saving the last one to `screenshot` (a PNG path, empty for none) before it is presented.
+struct LoopLimits {
+    int frames = 0;
+    std::string screenshot;
+};
+
+// The window's loop: messages, one frame of the lab's solving, draw, present, at most 60
+// frames a second; until `running` is cleared or the limit is reached. Returns the exit
+// status: 0, or 1 when the screenshot could not be saved (its line goes to standard error).
+int run_lab(LabFrame& frame, Sarn::FrameTimer& clk, const LoopLimits& limits = LoopLimits());
+
+}  // namespace App::Lab

@@ -1,0 +1,21 @@
+#include "app/screenshot.hpp"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/png_file.hpp"
+
+namespace App {
+
+std::string save_screenshot(const std::string& path, int width, int height) {
+    if (width < 1 || height < 1) return path + ": the window has no pixels to save";
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return write_png(path, width, height, pixels);
+}
+
+}  // namespace App

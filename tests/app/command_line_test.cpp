@@ -1,0 +1,93 @@
+// The command line as pure logic: what each argument list parses to, and the one-line
+// message of every kind of mistake.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+
+namespace {
+
+using App::CommandLine;
+using App::parse_command_line;
+
+const std::vector<std::string> SOLVERS = {"pinv", "transpose", "dls", "sdls", "ccd"};
+
+TEST(CommandLineTest, ValidArgumentListsAndWhatTheyAskFor) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string scene, solver, screenshot;
+        bool panel, compare, help, version;
+        int frames;
+        bool plain;
+    };
+    const Case cases[] = {
+        {{}, "", "", "", false, false, false, false, 0, true},
+        {{"--scene", "arm"}, "arm", "", "", false, false, false, false, 0, false},
+        {{"--scene=scenes/tree.json"}, "scenes/tree.json", "", "", false, false, false, false, 0, false},
+        {{"--solver", "sdls", "--panel"}, "", "sdls", "", true, false, false, false, 0, false},
+        {{"--compare", "--solver=ccd"}, "", "ccd", "", false, true, false, false, 0, false},
+        {{"--screenshot", "out.png", "--frames", "30"}, "", "", "out.png", false, false, false, false, 30, false},
+        {{"--frames=1"}, "", "", "", false, false, false, false, 1, false},
+        {{"--help"}, "", "", "", false, false, true, false, 0, true},
+        {{"-h"}, "", "", "", false, false, true, false, 0, true},
+        {{"--version"}, "", "", "", false, false, false, true, 0, true},
+        // The last of a repeated option counts.
+        {{"--scene", "arm", "--scene", "snake"}, "snake", "", "", false, false, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const App::CommandLineResult result = parse_command_line(c.arguments, SOLVERS);
+        const std::string where = ::testing::PrintToString(c.arguments);
+        ASSERT_EQ(result.error, "") << where;
+        const CommandLine& o = result.options;
+        EXPECT_EQ(o.scene, c.scene) << where;
+        EXPECT_EQ(o.solver, c.solver) << where;
+        EXPECT_EQ(o.screenshot, c.screenshot) << where;
+        EXPECT_EQ(o.panel, c.panel) << where;
+        EXPECT_EQ(o.compare, c.compare) << where;
+        EXPECT_EQ(o.help, c.help) << where;
+        EXPECT_EQ(o.version, c.version) << where;
+        EXPECT_EQ(o.frames, c.frames) << where;
+        EXPECT_EQ(o.plain(), c.plain) << where;
+    }
+}
+
+TEST(CommandLineTest, EveryMistakeGivesItsOwnLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"scene.json"}, "unknown option 'scene.json'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--scene="}, "--scene needs a non-empty value"},
+        {{"--solver", "newton"}, "unknown solver 'newton' (one of: pinv, transpose, dls, sdls, ccd)"},
+        {{"--solver", "PINV"}, "unknown solver 'PINV' (one of: pinv, transpose, dls, sdls, ccd)"},
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 5184000, got '0'"},
+        {{"--frames", "-3"}, "--frames needs a whole number from 1 to 5184000, got '-3'"},
+        {{"--frames", "12x"}, "--frames needs a whole number from 1 to 5184000, got '12x'"},
+        {{"--frames", "99999999999999999999"},
+         "--frames needs a whole number from 1 to 5184000, got '99999999999999999999'"},
+        {{"--frames", "5184001"}, "--frames needs a whole number from 1 to 5184000, got '5184001'"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--panel=yes"}, "--panel takes no value"},
+        // The first mistake is the one reported.
+        {{"--solver", "x", "--bogus"}, "unknown solver 'x' (one of: pinv, transpose, dls, sdls, ccd)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_command_line(c.arguments, SOLVERS).error, c.error) << ::testing::PrintToString(c.arguments);
+}
+
+TEST(CommandLineTest, UsageNamesEveryOption) {
+    const std::string usage = App::usage_text("ikdemo");
+    EXPECT_EQ(usage.rfind("usage: ikdemo ", 0), 0u);
+    for (const char* option : {"--scene", "--solver", "--panel", "--compare", "--screenshot", "--frames", "--help",
+                               "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_EQ(usage.back(), '\n');
+}
+
+}  // namespace
