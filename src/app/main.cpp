@@ -11,8 +11,8 @@
 #include "app/lab/lab.hpp"
 #include "app/lab/lab_frame.hpp"
 #include "app/lab/lab_loop.hpp"
-#include "kinematics/solvers/solver.hpp"
 #include "app/standard_streams.hpp"
+#include "kinematics/solvers/solver.hpp"
 #include "platform/frame_timer.hpp"
 #include "scene/scene.hpp"
 

@@ -15,3 +15,9 @@ ikdemo_add_test(NAME ikdemo_process_test
   LOCK)
 target_compile_definitions(ikdemo_process_test PRIVATE IKDEMO_EXECUTABLE="$<TARGET_FILE:ikdemo>")
 add_dependencies(ikdemo_process_test ikdemo)
+
+# The lab window in process: the panel, its input, compare mode, driven through XTest.
+ikdemo_add_test(NAME lab_frame_gl_test
+  SOURCES lab_frame_gl_test.cpp window_shown.cpp
+  LIBS ikapplab X11::X11 X11::Xtst
+  LOCK)

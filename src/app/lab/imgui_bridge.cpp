@@ -108,8 +108,9 @@ void ImGuiBridge::mouse_move(int x, int y) {
 }
 
 void ImGuiBridge::mouse_button(int button, bool down) {
-    if (context_ == nullptr || button < 0 || button >= IM_ARRAYSIZE(ImGuiIO::MouseDown)) return;
-    ImGui::GetIO().MouseDown[button] = down;
+    if (context_ == nullptr || button < 0 || button >= BUTTONS) return;
+    button_held_[button] = down;
+    if (down) button_pressed_[button] = true;
 }
 
 void ImGuiBridge::wheel(float horizontal, float vertical) {
@@ -122,7 +123,10 @@ void ImGuiBridge::wheel(float horizontal, float vertical) {
 void ImGuiBridge::key(int code, bool down, bool ctrl, bool shift, bool alt) {
     if (context_ == nullptr) return;
     ImGuiIO& io = ImGui::GetIO();
-    if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = down;
+    if (code >= 0 && code < KEYS) {
+        key_held_[code] = down;
+        if (down) key_pressed_[code] = true;
+    }
     // The modifiers' own keys say it too, whichever event reports them first.
     io.KeyCtrl = ctrl || (code == KEY_CONTROL && down);
     io.KeyShift = shift || (code == KEY_SHIFT && down);
@@ -150,6 +154,15 @@ void ImGuiBridge::new_frame(int width, int height, float seconds) {
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
     // ImGui refuses a frame time of zero.
     io.DeltaTime = seconds > 0.0f ? seconds : 1.0f / 60.0f;
+    for (int i = 0; i < BUTTONS; ++i) {
+        io.MouseDown[i] = button_held_[i] || button_pressed_[i];
+        button_pressed_[i] = false;
+    }
+    static_assert(KEYS <= IM_ARRAYSIZE(io.KeysDown), "ImGui keeps 512 keys");
+    for (int i = 0; i < KEYS; ++i) {
+        io.KeysDown[i] = key_held_[i] || key_pressed_[i];
+        key_pressed_[i] = false;
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 }

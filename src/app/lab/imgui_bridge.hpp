@@ -48,7 +48,17 @@ public:
     const std::string& font_file() const { return font_file_; }
 
 private:
+    static constexpr int BUTTONS = 5;
+    static constexpr int KEYS = 512;
+
     ImGuiContext* context_ = nullptr;
+    // ImGui 1.86 samples buttons and keys once per frame, so a press released before the next
+    // frame would be lost; such a press is held down for that one frame (as ImGui's own GLFW
+    // backend of this version does).
+    bool button_held_[BUTTONS] = {};
+    bool button_pressed_[BUTTONS] = {};
+    bool key_held_[KEYS] = {};
+    bool key_pressed_[KEYS] = {};
     std::string font_file_;
 };
 

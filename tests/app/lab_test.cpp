@@ -1,0 +1,195 @@
+// The lab behind the panel as pure logic: scenes, methods, stepping, pausing, the rest pose
+// and compare mode, on the program's built-in chain and on bundled scenes. No window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/lab/lab.hpp"
+#include "app/scene.hpp"
+#include "kinematics/kinematics.hpp"
+#include "math/math.hpp"
+#include "support/check_recorder.hpp"
+
+namespace {
+
+using App::Lab::Lab;
+
+// Every displayed and target value of every joint, in joint order.
+std::vector<float> pose_of(const Brakel::System& system) {
+    std::vector<float> values;
+    for (const Brakel::JointBase* joint : system.joints)
+        for (const Brakel::JointBase::DOFBase* dof :
+             {static_cast<const Brakel::JointBase::DOFBase*>(&joint->dof_x), static_cast<const Brakel::JointBase::DOFBase*>(&joint->dof_y),
+              static_cast<const Brakel::JointBase::DOFBase*>(&joint->dof_z), static_cast<const Brakel::JointBase::DOFBase*>(&joint->dof_slide)}) {
+            values.push_back(dof->value);
+            values.push_back(dof->value_target);
+        }
+    return values;
+}
+
+class LabTest : public CheckedTest {
+protected:
+    void SetUp() override { App::build_scene(); }
+    void TearDown() override { App::destroy_scene(); }
+};
+
+TEST_F(LabTest, UntouchedItSolvesTheBuiltInChainCallForCallAsThePlainDemo) {
+    std::vector<std::vector<float>> plain;
+    for (int frame = 0; frame < 6; ++frame) {
+        App::step_solver();
+        plain.push_back(pose_of(*App::system));
+    }
+    App::destroy_scene();
+    App::build_scene();
+    Brakel::System* const builtin = App::system;
+    {
+        Lab lab;
+        EXPECT_TRUE(lab.classic());
+        EXPECT_EQ(lab.method(), "pinv");
+        EXPECT_EQ(lab.scene_source(), "built-in");
+        for (int frame = 0; frame < 6; ++frame) {
+            lab.frame_step();
+            EXPECT_EQ(pose_of(*App::system), plain[frame]) << "frame " << frame;
+        }
+        EXPECT_EQ(lab.primary().iterations, App::SOLVER_ITERATIONS);
+    }
+    // The chain stays App's.
+    EXPECT_EQ(App::system, builtin);
+}
+
+TEST_F(LabTest, ASceneThatFailsToLoadLeavesTheShownSceneAndSaysWhy) {
+    Brakel::System* const builtin = App::system;
+    Lab lab;
+    for (const std::string bad : {"/nonexistent-folder/scene.json", "no-such-bundled-scene"}) {
+        const std::string error = lab.open_scene(bad);
+        EXPECT_NE(error, "") << bad;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        EXPECT_EQ(lab.scene_source(), "built-in");
+        EXPECT_EQ(App::system, builtin);
+    }
+}
+
+TEST_F(LabTest, ALoadedSceneIsShownAndTheBuiltInChainComesBackAfterwards) {
+    Brakel::System* const builtin = App::system;
+    Brakel::Effector* const builtin_effector = App::effector;
+    {
+        Lab lab;
+        ASSERT_EQ(lab.open_scene("tree"), "");
+        EXPECT_EQ(lab.scene_source(), "tree");
+        EXPECT_NE(App::system, builtin);
+        EXPECT_EQ(&lab.primary().system(), App::system);
+        EXPECT_EQ(App::effector, lab.primary().effectors().front());
+        EXPECT_EQ(lab.primary().effectors().size(), 2u);
+        // A failed load now keeps the tree.
+        EXPECT_NE(lab.open_scene("/nonexistent-folder/x.json"), "");
+        EXPECT_EQ(lab.scene_source(), "tree");
+    }
+    EXPECT_EQ(App::system, builtin);
+    EXPECT_EQ(App::effector, builtin_effector);
+}
+
+// Each method, chosen as the panel chooses it, brings the effector closer to a reachable goal
+// on the built-in chain and on a bundled scene, and reports the iterations it ran.
+TEST_F(LabTest, EveryMethodChasesTheGoal) {
+    for (const std::string& scene : {std::string(), std::string("arm")}) {
+        for (const std::string& method : Brakel::Solvers::solver_names()) {
+            App::destroy_scene();
+            App::build_scene();
+            Lab lab;
+            if (!scene.empty()) ASSERT_EQ(lab.open_scene(scene), "");
+            ASSERT_TRUE(lab.select_method(method));
+            EXPECT_EQ(lab.method(), method);
+            EXPECT_FALSE(lab.classic());
+            // A goal a little away from where the effector rests: reachable for every chain.
+            Brakel::Effector& effector = *App::effector;
+            effector.goal = effector.get_position() + Vec3f(0.2f, -0.15f, 0.1f);
+            const float before = length(effector.get_position() - effector.goal);
+            lab.frame_step();
+            EXPECT_GT(lab.primary().iterations, 0) << scene << " " << method;
+            for (int frame = 0; frame < 30; ++frame) lab.frame_step();
+            EXPECT_LT(lab.primary().worst_error(), 0.5f * before) << scene << " " << method;
+            EXPECT_FLOAT_EQ(lab.primary().errors[0], length(effector.get_position() - effector.goal));
+        }
+    }
+    EXPECT_FALSE(Lab().select_method("newton"));
+}
+
+TEST_F(LabTest, PauseStopsTheFramesButNotASingleStepAndResetGoesBackToRest) {
+    Lab lab;
+    const std::vector<float> rest = pose_of(*App::system);
+    const Vec3f goal = App::effector->goal;
+    lab.paused = true;
+    lab.frame_step();
+    EXPECT_EQ(pose_of(*App::system), rest);
+    lab.single_step();
+    EXPECT_NE(pose_of(*App::system), rest);
+    lab.paused = false;
+    lab.frame_step();
+    lab.reset_pose();
+    EXPECT_EQ(pose_of(*App::system), rest);
+    EXPECT_EQ(App::effector->goal, goal) << "the goal stays where it was";
+}
+
+TEST_F(LabTest, IterationsPerFrameStayWithinOneToAHundred) {
+    Lab lab;
+    for (const auto [asked, kept] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{37, 37}, std::pair{1000, 100}}) {
+        lab.set_iterations(asked);
+        EXPECT_EQ(lab.iterations(), kept) << asked;
+    }
+    // Any other count than the classic ten needs the solver object.
+    EXPECT_FALSE(lab.classic());
+    EXPECT_EQ(lab.solver().axes, Brakel::Solvers::Axes::Rotated);
+}
+
+TEST_F(LabTest, CompareModeRunsEachOtherMethodOnItsOwnCopyChasingTheSameGoal) {
+    Lab lab;
+    ASSERT_TRUE(lab.select_method("dls"));
+    lab.set_compare(true);
+    std::vector<std::string> methods;
+    for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "transpose", "sdls", "ccd"}));
+
+    lab.set_compared("ccd", false);
+    lab.set_compared("transpose", false);
+    methods.clear();
+    for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "sdls"}));
+
+    App::effector->goal = Vec3f(-1.0f, 1.5f, 0.8f);
+    for (int frame = 0; frame < 20; ++frame) lab.frame_step();
+    for (const App::Lab::Run& ghost : lab.ghosts()) {
+        EXPECT_NE(&ghost.system(), App::system) << ghost.method;
+        EXPECT_EQ(ghost.effectors()[0]->goal, App::effector->goal) << ghost.method;
+        EXPECT_LT(ghost.worst_error(), 0.1f) << ghost.method;
+    }
+    // Choosing a compared method for the window takes it out of the ghosts.
+    ASSERT_TRUE(lab.select_method("sdls"));
+    methods.clear();
+    for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"pinv"}));
+    lab.set_compare(false);
+    EXPECT_TRUE(lab.ghosts().empty());
+}
+
+TEST_F(LabTest, TheErrorHistoryKeepsTheLastFramesOldestFirst) {
+    Lab lab;
+    std::vector<float> seen;
+    for (int frame = 0; frame < 3; ++frame) {
+        lab.frame_step();
+        seen.push_back(lab.primary().worst_error());
+    }
+    std::vector<float> expected(Lab::HISTORY - 3, 0.0f);
+    expected.insert(expected.end(), seen.begin(), seen.end());
+    EXPECT_EQ(lab.error_history(), expected);
+    EXPECT_GT(seen.front(), seen.back()) << "the chain approaches its goal";
+
+    // Older frames drop out once the history is full.
+    for (int frame = 0; frame < Lab::HISTORY; ++frame) lab.frame_step();
+    const std::vector<float> history = lab.error_history();
+    ASSERT_EQ(history.size(), static_cast<size_t>(Lab::HISTORY));
+    EXPECT_EQ(history.back(), lab.primary().worst_error());
+}
+
+}  // namespace
