@@ -21,3 +21,9 @@ ikdemo_add_test(NAME lab_frame_gl_test
   SOURCES lab_frame_gl_test.cpp window_shown.cpp
   LIBS ikapplab X11::X11 X11::Xtst
   LOCK)
+
+# The executable's command line and its screenshot.
+ikdemo_add_test(NAME lab_process_test SOURCES lab_process_test.cpp LIBS PNG::PNG)
+target_compile_definitions(lab_process_test PRIVATE
+  IKDEMO_EXECUTABLE="$<TARGET_FILE:ikdemo>" IKDEMO_PROJECT_VERSION="${PROJECT_VERSION}")
+add_dependencies(lab_process_test ikdemo)

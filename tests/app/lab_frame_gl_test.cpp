@@ -13,6 +13,8 @@
 
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/lab_frame.hpp"
+#include "kinematics/joint.hpp"
+#include "kinematics/system.hpp"
 #include "demo_frame_fixture.hpp"
 #include "x_client.hpp"
 
@@ -224,19 +226,30 @@ TEST_F(LabFrameTest, ADragThatStartsOverThePanelLeavesTheGoalWhereItIs) {
     drag(panel.left + 60, panel.top + 8, 700, 600);
     EXPECT_EQ(App::effector->goal, goal) << "the drag reached the scene";
     // The same drag starting on the ground moves the goal, so the one above would have.
-    drag(700, 600, 720, 590);
+    // (The drag above moved the panel by its title bar to where it ended.)
+    drag(300, 650, 320, 640);
     EXPECT_NE(App::effector->goal, goal);
 }
 
+// Ghosts in the shown chain's pose hide behind it and ghosts in one pose hide each other, so
+// the picture is taken after a single iteration toward a goal across the chain (the methods
+// still far apart) with the shown chain put back to its rest pose, straight up.
 TEST_F(LabFrameTest, CompareModeShowsEveryGhostInItsTint) {
     open(new LabFrame());
     App::Lab::Lab& lab = lab_frame->lab();
     lab.set_compare(true);
     ASSERT_EQ(lab.ghosts().size(), 4u);
-    // One iteration a frame keeps the methods apart on their way to a goal across the chain.
+    // After one iteration toward a goal across the chain the methods stand well apart.
     lab.set_iterations(1);
     App::effector->goal = Vec3f(-1.2f, 1.2f, 1.0f);
-    frames(3);
+    frames(1);
+    lab.paused = true;
+    for (Brakel::JointBase* joint : App::system->joints)
+        for (Brakel::JointBase::DOFBase* dof : {static_cast<Brakel::JointBase::DOFBase*>(&joint->dof_x),
+                                                static_cast<Brakel::JointBase::DOFBase*>(&joint->dof_y),
+                                                static_cast<Brakel::JointBase::DOFBase*>(&joint->dof_z),
+                                                static_cast<Brakel::JointBase::DOFBase*>(&joint->dof_slide)})
+            dof->value = dof->value_target = 0.0f;
     const Pixels picture = iterate();
     for (const App::Lab::Run& ghost : lab.ghosts()) {
         // A ghost over the black background shows its tint at the ghosts' opacity.

@@ -52,8 +52,9 @@ TEST_F(LabTest, UntouchedItSolvesTheBuiltInChainCallForCallAsThePlainDemo) {
         for (int frame = 0; frame < 6; ++frame) {
             lab.frame_step();
             EXPECT_EQ(pose_of(*App::system), plain[frame]) << "frame " << frame;
+            // The first frame solves; the chain has arrived after it and the solver rests.
+            EXPECT_EQ(lab.primary().iterations, frame == 0 ? App::SOLVER_ITERATIONS : 0) << "frame " << frame;
         }
-        EXPECT_EQ(lab.primary().iterations, App::SOLVER_ITERATIONS);
     }
     // The chain stays App's.
     EXPECT_EQ(App::system, builtin);
@@ -98,7 +99,9 @@ TEST_F(LabTest, EveryMethodChasesTheGoal) {
             App::destroy_scene();
             App::build_scene();
             Lab lab;
-            if (!scene.empty()) ASSERT_EQ(lab.open_scene(scene), "");
+            if (!scene.empty()) {
+                ASSERT_EQ(lab.open_scene(scene), "");
+            }
             ASSERT_TRUE(lab.select_method(method));
             EXPECT_EQ(lab.method(), method);
             EXPECT_FALSE(lab.classic());
@@ -134,7 +137,7 @@ TEST_F(LabTest, PauseStopsTheFramesButNotASingleStepAndResetGoesBackToRest) {
 
 TEST_F(LabTest, IterationsPerFrameStayWithinOneToAHundred) {
     Lab lab;
-    for (const auto [asked, kept] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{37, 37}, std::pair{1000, 100}}) {
+    for (const auto& [asked, kept] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{37, 37}, std::pair{1000, 100}}) {
         lab.set_iterations(asked);
         EXPECT_EQ(lab.iterations(), kept) << asked;
     }
@@ -164,17 +167,20 @@ TEST_F(LabTest, CompareModeRunsEachOtherMethodOnItsOwnCopyChasingTheSameGoal) {
         EXPECT_EQ(ghost.effectors()[0]->goal, App::effector->goal) << ghost.method;
         EXPECT_LT(ghost.worst_error(), 0.1f) << ghost.method;
     }
-    // Choosing a compared method for the window takes it out of the ghosts.
+    // Choosing a compared method for the window takes it out of the ghosts, and the one
+    // shown before becomes a ghost.
     ASSERT_TRUE(lab.select_method("sdls"));
     methods.clear();
     for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{"pinv"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "dls"}));
     lab.set_compare(false);
     EXPECT_TRUE(lab.ghosts().empty());
 }
 
 TEST_F(LabTest, TheErrorHistoryKeepsTheLastFramesOldestFirst) {
     Lab lab;
+    // One iteration a frame, so the error falls over several frames.
+    lab.set_iterations(1);
     std::vector<float> seen;
     for (int frame = 0; frame < 3; ++frame) {
         lab.frame_step();
