@@ -22,7 +22,7 @@ using Sarn::Point;
 
 constexpr unsigned long FRAME_WINDOW = 0x2a00001;
 constexpr unsigned long OTHER_WINDOW = 0x2a00002;
-constexpr int KIND_COUNT = static_cast<int>(MessageKind::HorizontalWheel) + 1;
+constexpr int KIND_COUNT = static_cast<int>(MessageKind::FocusLost) + 1;
 
 // What the frame's input record and geometry should hold.
 struct Model {
@@ -114,6 +114,10 @@ const std::vector<int>& chain_of(MessageKind kind) {
         {MessageKind::MiddleUp, {24, 20, 19, 15, 13}},
         {MessageKind::Wheel, {24, 20, 9}},
         {MessageKind::HorizontalWheel, {24, 20, 9}},
+        // Typed text and focus reach overloads this frame leaves to FrameBase.
+        {MessageKind::Character, {24}},
+        {MessageKind::FocusGained, {24, 7}},
+        {MessageKind::FocusLost, {24, 7}},
     };
     return chains.at(kind);
 }
@@ -174,6 +178,9 @@ Message read_message(ByteReader& in) {
         case MessageKind::Wheel:
         case MessageKind::HorizontalWheel:
             m.wheel = wide ? in.take<std::int32_t>() : 120 * static_cast<std::int32_t>(in.in_range(-3, 3));
+            break;
+        case MessageKind::Character:
+            m.character = in.take<std::uint32_t>();
             break;
         default:
             break;
