@@ -131,9 +131,10 @@ TEST_F(SolverMethodsTest, EveryMethodReducesTheErrorOnReachableGoals) {
                 expect_within_limits(chain->system(), what);
                 if (total(report.error_after) < 1e-3f) ++met;
             }
-            // Methods that converge within 50 iterations on all but the tree's hardest goals.
+            // The damped methods meet every goal within 50 iterations, the tree's too, whose
+            // slide starts at its limit; pinv, blind to limits, only on the single chains.
             if (name == "dls" || name == "sdls" || (name == "pinv" && std::string(chain_case.name) != "tree")) {
-                EXPECT_GE(met, std::string(chain_case.name) == "tree" ? 5 : 8) << chain_case.name << ' ' << name;
+                EXPECT_EQ(met, static_cast<int>(goal_sets.size())) << chain_case.name << ' ' << name;
             }
         }
     }

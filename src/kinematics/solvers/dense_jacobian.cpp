@@ -1,5 +1,6 @@
 #include "kinematics/solvers/dense_jacobian.hpp"
 
+#include "kinematics/dof.hpp"
 #include "kinematics/effector.hpp"
 #include "kinematics/solvers/jacobian_builder.hpp"
 #include "kinematics/solvers/solver_chain.hpp"
@@ -26,6 +27,19 @@ void clamp_errors(Eigen::VectorXf& e, float max_length) {
         const float length = e.segment<3>(row).norm();
         if (length > max_length) e.segment<3>(row) *= max_length / length;
     }
+}
+
+int lock_columns_at_limits(const SolverChain& chain, Eigen::MatrixXf& J, const Eigen::VectorXf& step) {
+    int locked = 0;
+    for (int j = 0; j < static_cast<int>(chain.records.size()); ++j) {
+        const DOF::DOFBase& dof = *chain.records[j];
+        if (!dof.constrained || step[j] == 0.0f || J.col(j).isZero(0.0f)) continue;
+        const bool outward = step[j] > 0.0f ? dof.value_target >= dof.constraint_max : dof.value_target <= dof.constraint_min;
+        if (!outward) continue;
+        J.col(j).setZero();
+        ++locked;
+    }
+    return locked;
 }
 
 }  // namespace Brakel::Solvers

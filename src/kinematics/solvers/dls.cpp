@@ -24,10 +24,12 @@ void DampedLeastSquaresSolver::iterate(SolverChain& chain) {
     if (!build_dense(chain, axes, J, e)) return;
     clamp_errors(e, parameter(CLAMP));
     const float lambda = parameter(LAMBDA);
-    // lambda > 0 makes J J^T + lambda^2 I positive definite, whatever J.
-    Eigen::MatrixXf A = J * J.transpose();
-    A.diagonal().array() += lambda * lambda;
-    const Eigen::VectorXf step = J.transpose() * A.llt().solve(e);
+    const Eigen::VectorXf step = step_within_limits(chain, J, e, [lambda](const Eigen::MatrixXf& J, const Eigen::VectorXf& e) {
+        // lambda > 0 makes J J^T + lambda^2 I positive definite, whatever J.
+        Eigen::MatrixXf A = J * J.transpose();
+        A.diagonal().array() += lambda * lambda;
+        return Eigen::VectorXf(J.transpose() * A.llt().solve(e));
+    });
     chain.apply_step(step.data());
 }
 

@@ -33,14 +33,14 @@ SelectivelyDampedSolver::SelectivelyDampedSolver() {
     };
 }
 
-void SelectivelyDampedSolver::iterate(SolverChain& chain) {
-    Eigen::MatrixXf J;
-    Eigen::VectorXf e;
-    if (!build_dense(chain, axes, J, e) || J.cols() == 0) return;
-    clamp_errors(e, parameter(CLAMP));
-    const float gamma_max = parameter(GAMMA_MAX);
+namespace {
+
+// One selectively damped step for J and e: the pseudo-inverse step split by singular vectors,
+// each part bounded by its own gamma_i, the sum bounded by gamma_max.
+Eigen::VectorXf selectively_damped_step(const Eigen::MatrixXf& J, const Eigen::VectorXf& e, float gamma_max) {
     const int effectors = static_cast<int>(J.rows()) / 3;
     const int n = static_cast<int>(J.cols());
+    Eigen::VectorXf step = Eigen::VectorXf::Zero(n);
 
     // rho(l, j): how far effector l moves per unit of degree of freedom j; summed over l, the
     // joint-space response that M_i weighs.
@@ -52,13 +52,12 @@ void SelectivelyDampedSolver::iterate(SolverChain& chain) {
     const Eigen::VectorXf& sigma = svd.singularValues();
     const Eigen::MatrixXf& U = svd.matrixU();
     const Eigen::MatrixXf& V = svd.matrixV();
-    if (sigma.size() == 0 || !(sigma[0] > 0.0f)) return;  // nothing moves any effector
+    if (sigma.size() == 0 || !(sigma[0] > 0.0f)) return step;  // nothing moves any effector
     // Rounding leaves values of a truly singular direction near eps * sigma_max rather than 0;
     // those are rank deficiency, not motion.
-    const float negligible = sigma[0] * static_cast<float>(std::max(J.rows(), J.cols())) *
-                             Eigen::NumTraits<float>::epsilon();
+    const float negligible =
+        sigma[0] * static_cast<float>(std::max(J.rows(), J.cols())) * Eigen::NumTraits<float>::epsilon();
 
-    Eigen::VectorXf step = Eigen::VectorXf::Zero(n);
     Eigen::VectorXf part(n);
     for (int i = 0; i < sigma.size(); ++i) {
         if (!(sigma[i] > negligible)) break;  // descending order
@@ -75,6 +74,20 @@ void SelectivelyDampedSolver::iterate(SolverChain& chain) {
         step += part;
     }
     clamp_max_abs(step, gamma_max);
+    return step;
+}
+
+}  // namespace
+
+void SelectivelyDampedSolver::iterate(SolverChain& chain) {
+    Eigen::MatrixXf J;
+    Eigen::VectorXf e;
+    if (!build_dense(chain, axes, J, e) || J.cols() == 0) return;
+    clamp_errors(e, parameter(CLAMP));
+    const float gamma_max = parameter(GAMMA_MAX);
+    const Eigen::VectorXf step = step_within_limits(chain, J, e, [gamma_max](const Eigen::MatrixXf& J, const Eigen::VectorXf& e) {
+        return selectively_damped_step(J, e, gamma_max);
+    });
     chain.apply_step(step.data());
 }
 

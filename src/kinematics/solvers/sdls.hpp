@@ -13,6 +13,7 @@ namespace Brakel::Solvers {
 // most `clamp`, the target clamping of the same paper: without it a goal far out of reach
 // makes the step about a well-conditioned axis overshoot by the ratio of the goal's distance
 // to the chain's reach, and the pi/4 bound alone leaves the chain swinging between two poses.
+// Records held at a limit that the step would push further are taken out, as in dls.
 class SelectivelyDampedSolver : public IterativeSolver {
 public:
     SelectivelyDampedSolver();

@@ -28,7 +28,11 @@ bool check_solvable(int effector_count, int dof_count, bool goals_set, int max_e
 SolverChain::SolverChain(System& system) : system(system), joints(system.joints) {
     for (const RigidBody* rigid : system.rigids)
         for (Effector* effector : rigid->effectors) effectors.push_back(effector);
-    for (const JointBase* joint : joints) dof_count += supported_dofs(*joint);
+    for (JointBase* joint : joints)
+        for (DOF::DOFBase* record : {static_cast<DOF::DOFBase*>(&joint->dof_x), static_cast<DOF::DOFBase*>(&joint->dof_y),
+                                     static_cast<DOF::DOFBase*>(&joint->dof_z), static_cast<DOF::DOFBase*>(&joint->dof_slide)})
+            if (record->supported) records.push_back(record);
+    dof_count = static_cast<int>(records.size());
 }
 
 bool SolverChain::goals_set() const {

@@ -8,6 +8,10 @@ class Effector;
 class JointBase;
 class System;
 
+namespace DOF {
+class DOFBase;
+}
+
 namespace Solvers {
 
 // Whether an effector's goal was written: only the initial +infinity x marks a goal nobody set
@@ -41,6 +45,7 @@ struct SolverChain {
     System& system;
     const std::vector<JointBase*>& joints;
     std::vector<Effector*> effectors;
+    std::vector<DOF::DOFBase*> records;  // the supported records in column order
     int dof_count = 0;
 };
 
