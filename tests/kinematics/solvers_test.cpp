@@ -331,9 +331,21 @@ TEST_F(SolverMethodsTest, ExactJacobianMatchesFiniteDifferences) {
     }
 }
 
+// Two bodies on a ball joint that turns about no axis, an effector on the upper one.
+struct TwoBodyChain {
+    TwoBodyChain() {
+        RigidBody* base = system.add_rigid(Mat4x4f(MatrixInit::Identity), get_translate(0, 0.5f, 0));
+        RigidBody* top = add_link(system, 1.0f);
+        add_hinge(system, base, top, false, false, false);
+        top->add_effector(Vec3f(0, 0.5f, 0))->goal = Vec3f(1, 1, 1);
+    }
+    System system;
+};
+
 // Cases with nothing to do or a Jacobian that cannot give a direction: the effector already at
 // its goal (no change at all), an effector on the root body that no joint moves (a zero
-// Jacobian), and the demo chain stretched straight at a goal above it (a singular Jacobian).
+// Jacobian), a chain with no degree of freedom (no columns), and the demo chain stretched
+// straight at a goal above it (a singular Jacobian).
 TEST_F(SolverMethodsTest, DegenerateCasesMakeNoStepOrAFiniteOne) {
     for (const std::string& name : solver_names()) {
         const auto solver = make_solver(name);
@@ -357,6 +369,15 @@ TEST_F(SolverMethodsTest, DegenerateCasesMakeNoStepOrAFiniteOne) {
             expect_same_bits(targets(chain.system), before, name + " unmovable");
             ASSERT_EQ(report.error_after.size(), 2u);  // the base body's effector comes first
             EXPECT_EQ(report.error_after[0], 1.0f) << name;
+        }
+        {
+            // No supported record at all: a Jacobian without columns.
+            TwoBodyChain chain;
+            const std::vector<float> before = targets(chain.system);
+            SolveReport report;
+            solver->solve(chain.system, 5, 0.0f, &report);
+            expect_same_bits(targets(chain.system), before, name + " no columns");
+            EXPECT_EQ(report.iterations_run, 5) << name;
         }
         for (const Vec3f& goal : {Vec3f(0, 5, 0), Vec3f(0, 3, 0), Vec3f(1e-6f, 3.0f, 0)}) {
             DemoChain chain;

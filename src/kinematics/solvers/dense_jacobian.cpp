@@ -15,8 +15,8 @@ bool build_dense(const SolverChain& chain, Axes axes, Eigen::MatrixXf& J, Eigen:
     for (int k = 0; k < m / 3; ++k) {
         const Effector& effector = *chain.effectors[k];
         const Vec3f si = frames.effector_position(effector);
-        // Column-major: element (r, c) at r + c * m.
-        fill_effector_rows(chain.joints, frames, effector, si, axes, J.data() + 3 * k, 1, m);
+        // Column-major: element (r, c) at r + c * m. A chain without columns has no storage.
+        if (J.size() > 0) fill_effector_rows(chain.joints, frames, effector, si, axes, J.data() + 3 * k, 1, m);
         for (int i = 0; i < 3; ++i) e[3 * k + i] = effector.goal[i] - si[i];
     }
     return J.allFinite() && e.allFinite();
