@@ -13,8 +13,9 @@
 //
 // With --floor, floor_program (the bare sequence any OpenGL program on this platform must run
 // before its first frame) runs beside the demo, alternately and under the same probe, each
-// with its own warm cache; the closing table gives the demo's medians as multiples of the
-// floor's.
+// with its own warm cache, and so does floor_program --multisample (the same plus the demo's
+// multisampled framebuffer, cleared and copied to the window); the closing table gives the
+// demo's medians as multiples of both.
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -44,17 +45,20 @@ namespace {
 using namespace std::chrono_literals;
 using StartupProbe::Kind;
 
-// A program this benchmark starts: what to exec, the title of its window and whether it draws
-// anything before its first swap (the floor only clears).
+// A program this benchmark starts: what to exec (with at most one argument), the title of its
+// window and whether it draws anything before its first swap (the floor only clears).
 struct Program {
     const char* name;
     const char* executable;
+    const char* argument;
     const char* title;
     bool draws;
 };
 
-Program DEMO{"demo", IKDEMO_EXECUTABLE, "Inverse Kinematics - Tervanis - 2014", true};
-const Program FLOOR{"floor", IKDEMO_FLOOR_EXECUTABLE, "ikdemo start-up floor", false};
+Program DEMO{"demo", IKDEMO_EXECUTABLE, nullptr, "Inverse Kinematics - Tervanis - 2014", true};
+const Program FLOOR{"floor", IKDEMO_FLOOR_EXECUTABLE, nullptr, "ikdemo start-up floor", false};
+// The floor plus the demo's multisampled framebuffer, cleared and copied to the window.
+const Program FLOOR_FBO{"floor+fbo", IKDEMO_FLOOR_EXECUTABLE, "--multisample", "ikdemo start-up floor", false};
 // The probe's descriptor in the demo: high enough not to meet anything the demo opens first.
 constexpr int PROBE_FD = 100;
 
@@ -218,7 +222,7 @@ Run run_once(XClient& x, const Program& program, const std::string& cache_dir, d
     std::vector<char*> envp;
     for (const std::string& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.executable), nullptr};
+    char* argv[] = {const_cast<char*>(program.executable), const_cast<char*>(program.argument), nullptr};
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -308,9 +312,9 @@ Run run_once(XClient& x, const Program& program, const std::string& cache_dir, d
     return run;
 }
 
-const char* const HEADER_FORMAT = "%-5s %-8s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s | %6s %3s | %6s %6s\n";
+const char* const HEADER_FORMAT = "%-5s %-13s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s | %6s %3s | %6s %6s\n";
 const char* const ROW_FORMAT =
-    "%-5s %-8s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d | %6.1f %3d | %6.1f %6.1f\n";
+    "%-5s %-13s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d | %6.1f %3d | %6.1f %6.1f\n";
 
 void print_row(const char* cache, const std::string& label, const Run& r) {
     std::printf(ROW_FORMAT, cache, label.c_str(), r.loaded_ms, r.context_ms, r.first_draw_ms, r.submitted_ms,
@@ -350,12 +354,12 @@ Run medians(const std::vector<Run>& runs) {
     return med;
 }
 
-// The demo's time to its first presented frame and its peak resident set as multiples of the
-// floor's, from the medians of one cache state.
-void print_ratios(const char* cache, const Run& demo, const Run& floor) {
-    std::printf("%-5s %14.1f %14.1f %7.2f | %12.1f %12.1f %7.2f\n", cache, demo.presented_ms, floor.presented_ms,
-                demo.presented_ms / floor.presented_ms, demo.maxrss_mib, floor.maxrss_mib,
-                demo.maxrss_mib / floor.maxrss_mib);
+// The demo's time to its first presented frame and its peak resident set as multiples of
+// another program's, from the medians of one cache state.
+void print_ratios(const char* cache, const char* against, const Run& demo, const Run& other) {
+    std::printf("%-5s %-10s %8.1f %8.1f %6.2f | %7.1f %7.1f %6.2f\n", cache, against, demo.presented_ms,
+                other.presented_ms, demo.presented_ms / other.presented_ms, demo.maxrss_mib, other.maxrss_mib,
+                demo.maxrss_mib / other.maxrss_mib);
 }
 
 }  // namespace
@@ -387,7 +391,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<const Program*> programs{&DEMO};
-    if (with_floor) programs.insert(programs.begin(), &FLOOR);
+    if (with_floor) programs = {&FLOOR, &FLOOR_FBO, &DEMO};
     for (const Program* program : programs) {
         if (x.wait_for_window(program->title, 100ms) != 0) {
             std::fprintf(stderr, "startup_bench: a window titled \"%s\" is already open on this display\n",
@@ -397,7 +401,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("executable: %s\n", DEMO.executable);
-    if (with_floor) std::printf("floor: %s\n", IKDEMO_FLOOR_EXECUTABLE);
+    if (with_floor) std::printf("floor: %s (floor+fbo: %s)\n", IKDEMO_FLOOR_EXECUTABLE, FLOOR_FBO.argument);
     std::printf("probe: %s\n", IKDEMO_PROBE);
     std::printf("%d runs per cache state%s, alternating; each runs %.1f s after its first frame%s, then is closed\n",
                 runs, with_floor ? " and program" : "", seconds, with_drag ? " plus one left drag" : "");
@@ -447,7 +451,7 @@ int main(int argc, char** argv) {
                 const std::string label =
                     with_floor ? std::string(program.name) + " " + std::to_string(i) : std::to_string(i);
                 if (!r.ok) {
-                    std::printf("%-5s %-8s failed: %s\n", cache_name, label.c_str(), r.error.c_str());
+                    std::printf("%-5s %-13s failed: %s\n", cache_name, label.c_str(), r.error.c_str());
                     ++failures;
                     continue;
                 }
@@ -459,7 +463,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& dir : warm_dirs) remove_tree(dir);
     std::printf("\n");
-    Run median_of[2][2];
+    std::vector<Run> median_of[2];
+    for (auto& per_program : median_of) per_program.resize(programs.size());
     for (const int cache : {0, 1}) {
         for (size_t p = 0; p < programs.size(); ++p) {
             if (results[cache][p].empty()) continue;
@@ -469,13 +474,17 @@ int main(int argc, char** argv) {
         }
     }
     if (with_floor) {
-        std::printf("\nDemo against floor, medians: milliseconds from exec to the first presented frame, peak\n"
-                    "resident set (ru_maxrss) in MiB, and the demo's figure as a multiple of the floor's.\n\n");
-        std::printf("%-5s %14s %14s %7s | %12s %12s %7s\n", "cache", "demo present", "floor present", "ratio",
-                    "demo maxRSS", "floor maxRSS", "ratio");
+        std::printf("\nDemo against the floor and against the floor with the demo's framebuffer, medians:\n"
+                    "milliseconds from exec to the first presented frame, peak resident set (ru_maxrss) in\n"
+                    "MiB, and the demo's figure as a multiple of the other program's.\n\n");
+        std::printf("%-5s %-10s %8s %8s %6s | %7s %7s %6s\n", "cache", "against", "demo", "other", "ratio",
+                    "demo", "other", "ratio");
+        const size_t demo = programs.size() - 1;
         for (const int cache : {0, 1})
-            if (!results[cache][0].empty() && !results[cache][1].empty())
-                print_ratios(cache == 0 ? "cold" : "warm", median_of[cache][1], median_of[cache][0]);
+            for (size_t p = 0; p < demo; ++p)
+                if (!results[cache][p].empty() && !results[cache][demo].empty())
+                    print_ratios(cache == 0 ? "cold" : "warm", programs[p]->name, median_of[cache][demo],
+                                 median_of[cache][p]);
     }
     return failures == 0 ? 0 : 1;
 }
