@@ -15,7 +15,8 @@
 // before its first frame) runs beside the demo, alternately and under the same probe, each
 // with its own warm cache, and so does floor_program --multisample (the same plus the demo's
 // multisampled framebuffer, cleared and copied to the window); the closing table gives the
-// demo's medians as multiples of both.
+// demo's medians as multiples of both. --before PATH runs an earlier build of the demo in the
+// same rotation, so a change's before-and-after figure comes from one run.
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -59,6 +60,8 @@ Program DEMO{"demo", IKDEMO_EXECUTABLE, nullptr, "Inverse Kinematics - Tervanis 
 const Program FLOOR{"floor", IKDEMO_FLOOR_EXECUTABLE, nullptr, "ikdemo start-up floor", false};
 // The floor plus the demo's multisampled framebuffer, cleared and copied to the window.
 const Program FLOOR_FBO{"floor+fbo", IKDEMO_FLOOR_EXECUTABLE, "--multisample", "ikdemo start-up floor", false};
+// An earlier build of the demo (--before), measured in the same run for a before-and-after figure.
+Program BEFORE{"before", nullptr, nullptr, "Inverse Kinematics - Tervanis - 2014", true};
 // The probe's descriptor in the demo: high enough not to meet anything the demo opens first.
 constexpr int PROBE_FD = 100;
 
@@ -374,10 +377,12 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--no-drag") == 0) with_drag = false;
         else if (std::strcmp(argv[i], "--floor") == 0) with_floor = true;
-        // Another build of the demo, for a before-and-after comparison against the same floor.
+        // Another build of the demo in place of this tree's, or beside it.
         else if (std::strcmp(argv[i], "--demo") == 0 && i + 1 < argc) DEMO.executable = argv[++i];
+        else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) BEFORE.executable = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag] [--floor] [--demo PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--seconds S] [--no-drag] [--floor] [--demo PATH] [--before PATH]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -390,8 +395,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_bench: cannot open display \"%s\"\n", std::getenv("DISPLAY"));
         return 1;
     }
-    std::vector<const Program*> programs{&DEMO};
-    if (with_floor) programs = {&FLOOR, &FLOOR_FBO, &DEMO};
+    // The demo comes last: the closing table compares it with each of the others.
+    std::vector<const Program*> programs;
+    if (with_floor) programs = {&FLOOR, &FLOOR_FBO};
+    if (BEFORE.executable != nullptr) programs.push_back(&BEFORE);
+    programs.push_back(&DEMO);
+    const bool compared = programs.size() > 1;
     for (const Program* program : programs) {
         if (x.wait_for_window(program->title, 100ms) != 0) {
             std::fprintf(stderr, "startup_bench: a window titled \"%s\" is already open on this display\n",
@@ -401,10 +410,11 @@ int main(int argc, char** argv) {
     }
 
     std::printf("executable: %s\n", DEMO.executable);
+    if (BEFORE.executable != nullptr) std::printf("before: %s\n", BEFORE.executable);
     if (with_floor) std::printf("floor: %s (floor+fbo: %s)\n", IKDEMO_FLOOR_EXECUTABLE, FLOOR_FBO.argument);
     std::printf("probe: %s\n", IKDEMO_PROBE);
     std::printf("%d runs per cache state%s, alternating; each runs %.1f s after its first frame%s, then is closed\n",
-                runs, with_floor ? " and program" : "", seconds, with_drag ? " plus one left drag" : "");
+                runs, compared ? " and program" : "", seconds, with_drag ? " plus one left drag" : "");
 
     // Each program's warm cache is primed by one whole session, drag included, not reported.
     std::vector<std::string> warm_dirs;
@@ -449,7 +459,7 @@ int main(int argc, char** argv) {
                 if (cache == 0) remove_tree(dir);
                 const char* cache_name = cache == 0 ? "cold" : "warm";
                 const std::string label =
-                    with_floor ? std::string(program.name) + " " + std::to_string(i) : std::to_string(i);
+                    compared ? std::string(program.name) + " " + std::to_string(i) : std::to_string(i);
                 if (!r.ok) {
                     std::printf("%-5s %-13s failed: %s\n", cache_name, label.c_str(), r.error.c_str());
                     ++failures;
@@ -469,14 +479,14 @@ int main(int argc, char** argv) {
         for (size_t p = 0; p < programs.size(); ++p) {
             if (results[cache][p].empty()) continue;
             median_of[cache][p] = medians(results[cache][p]);
-            const std::string label = with_floor ? std::string(programs[p]->name) + " med" : std::string("median");
+            const std::string label = compared ? std::string(programs[p]->name) + " med" : std::string("median");
             print_row(cache == 0 ? "cold" : "warm", label, median_of[cache][p]);
         }
     }
-    if (with_floor) {
-        std::printf("\nDemo against the floor and against the floor with the demo's framebuffer, medians:\n"
-                    "milliseconds from exec to the first presented frame, peak resident set (ru_maxrss) in\n"
-                    "MiB, and the demo's figure as a multiple of the other program's.\n\n");
+    if (compared) {
+        std::printf("\nThe demo against each other program (the floor, the floor with the demo's framebuffer,\n"
+                    "an earlier build), medians: milliseconds from exec to the first presented frame, peak\n"
+                    "resident set (ru_maxrss) in MiB, and the demo's figure as a multiple of the other's.\n\n");
         std::printf("%-5s %-10s %8s %8s %6s | %7s %7s %6s\n", "cache", "against", "demo", "other", "ratio",
                     "demo", "other", "ratio");
         const size_t demo = programs.size() - 1;
