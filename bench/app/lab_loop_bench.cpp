@@ -1,0 +1,177 @@
+// Frame rate of the lab window at its heaviest: the panel shown and compare mode on with all
+// five methods on the demo's chain, while the goal is dragged round a circle on the ground
+// without pause (the left button held, the pointer moving every frame), so every method
+// solves every frame and the picking pass runs.
+//
+// Measures, on the display in DISPLAY:
+//   1. the capped loop as the program runs it (limit(60)) for --seconds seconds: frames in
+//      every whole wall-clock second, their median and the worst second;
+//   2. uncapped iterations split into the message pump, the lab's solving (all five methods),
+//      draw (scene, ghosts and panel) and present.
+//
+// Run on the software renderer with a fresh shader cache to include the cold-start case:
+//   MESA_SHADER_CACHE_DIR=$(mktemp -d) LIBGL_ALWAYS_SOFTWARE=1 build/bench/app/lab_loop_bench
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/demo_lifecycle.hpp"
+#include "app/lab/lab_frame.hpp"
+#include "platform/frame_base.hpp"
+#include "platform/frame_timer.hpp"
+#include "platform/message.hpp"
+#include "platform/native_window.hpp"
+#include "platform/window_procedure.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double TWO_PI = 6.283185307179586;
+// The drag circles this point of the window (over the ground, clear of the panel) once every
+// 120 frames, 2 s at the capped rate.
+constexpr int DRAG_CENTRE_X = 640;
+constexpr int DRAG_CENTRE_Y = 560;
+constexpr int DRAG_RADIUS = 120;
+constexpr int DRAG_PERIOD = 120;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+void send(App::Lab::LabFrame& frame, Sarn::MessageKind kind, int x = 0, int y = 0) {
+    Sarn::Message message;
+    message.window = frame.native_window->handle;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    Sarn::window_procedure(message);
+}
+
+// The pointer's next place on the drag circle.
+void drag_step(App::Lab::LabFrame& frame, int i) {
+    const double angle = TWO_PI * (i % DRAG_PERIOD) / DRAG_PERIOD;
+    send(frame, Sarn::MessageKind::MouseMove, DRAG_CENTRE_X + static_cast<int>(DRAG_RADIUS * std::cos(angle)),
+         DRAG_CENTRE_Y + static_cast<int>(0.5 * DRAG_RADIUS * std::sin(angle)));
+}
+
+void measure_capped(App::Lab::LabFrame& frame, int seconds) {
+    Sarn::FrameTimer clk(10);
+    std::vector<double> per_second;
+    const Clock::time_point start = Clock::now();
+    int frames = 0;
+    int second = 1;
+    int i = 0;
+    int solving_frames = 0;
+    double first_frame_ms = -1.0;
+    while (second <= seconds) {
+        drag_step(frame, i++);
+        Sarn::process_messages();
+        frame.lab().frame_step();
+        if (frame.lab().primary().iterations > 0) ++solving_frames;
+        frame.draw();
+        frame.swap_buffers();
+        clk.limit(60.0);
+        if (first_frame_ms < 0.0) first_frame_ms = ms_between(start, Clock::now());
+        ++frames;
+        if (ms_between(start, Clock::now()) >= 1000.0 * second) {
+            per_second.push_back(frames);
+            frames = 0;
+            ++second;
+        }
+    }
+    const double worst = *std::min_element(per_second.begin(), per_second.end());
+    std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged: median %.1f fps, worst second %.0f fps\n",
+                seconds, frame.panel_shown() ? "shown" : "hidden", frame.lab().ghosts().size(), median(per_second),
+                worst);
+    std::printf("  first frame %.0f ms; the shown method solved in %d of %d frames; frames per second:",
+                first_frame_ms, solving_frames, i);
+    for (double f : per_second) std::printf(" %.0f", f);
+    std::printf("\n");
+}
+
+void measure_split(App::Lab::LabFrame& frame, int iterations) {
+    std::vector<double> messages, solve, draw, present, total;
+    for (int i = 0; i < iterations; ++i) {
+        drag_step(frame, i);
+        const Clock::time_point t0 = Clock::now();
+        Sarn::process_messages();
+        const Clock::time_point t1 = Clock::now();
+        frame.lab().frame_step();
+        const Clock::time_point t2 = Clock::now();
+        frame.draw();
+        const Clock::time_point t3 = Clock::now();
+        frame.swap_buffers();
+        const Clock::time_point t4 = Clock::now();
+        messages.push_back(ms_between(t0, t1));
+        solve.push_back(ms_between(t1, t2));
+        draw.push_back(ms_between(t2, t3));
+        present.push_back(ms_between(t3, t4));
+        total.push_back(ms_between(t0, t4));
+    }
+    std::printf("\nuncapped iteration while dragging, %d iterations, milliseconds (medians)\n", iterations);
+    std::printf("%8s %8s %8s %8s %8s %8s\n", "messages", "solve", "draw", "present", "total", "fps");
+    std::printf("%8.3f %8.3f %8.3f %8.3f %8.3f %8.1f\n", median(messages), median(solve), median(draw),
+                median(present), median(total), 1000.0 / median(total));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 60;
+    int iterations = 300;
+    App::Lab::LabOptions lab;
+    lab.panel = true;
+    lab.compare = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::atoi(argv[++i]);
+        // Either half alone, to see what each costs.
+        else if (std::strcmp(argv[i], "--no-panel") == 0) lab.panel = false;
+        else if (std::strcmp(argv[i], "--no-compare") == 0) lab.compare = false;
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds N] [--iterations N] [--no-panel] [--no-compare]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "lab_loop_bench: needs an X display (DISPLAY is not set)\n");
+        return 1;
+    }
+    App::DemoOptions options;
+    options.make_frame = [&lab]() -> App::MyFrame* { return new App::Lab::LabFrame(std::move(lab)); };
+    auto* frame = static_cast<App::Lab::LabFrame*>(App::start_demo(options));
+    std::printf("renderer: %s; window %dx%d; methods: %s", glGetString(GL_RENDERER), App::window_width,
+                App::window_height, frame->lab().method().c_str());
+    for (const App::Lab::Run& ghost : frame->lab().ghosts()) std::printf(", %s", ghost.method.c_str());
+    std::printf("\n");
+
+    // The left button goes down over the ground and stays down for the whole run.
+    drag_step(*frame, 0);
+    Sarn::process_messages();
+    frame->lab().frame_step();
+    frame->draw();
+    frame->swap_buffers();
+    send(*frame, Sarn::MessageKind::LeftDown);
+    if (seconds > 0) measure_capped(*frame, seconds);
+    if (iterations > 0) measure_split(*frame, iterations);
+    send(*frame, Sarn::MessageKind::LeftUp);
+
+    App::stop_graphics(frame);
+    App::stop_platform();
+    return 0;
+}
