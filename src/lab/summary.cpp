@@ -44,7 +44,7 @@ std::vector<SolverSummary> summarize(const std::vector<SolverRun>& runs, float t
     std::vector<SolverSummary> summaries;
     for (const SolverRun& run : runs) {
         SolverSummary row{run.label, run.refusal, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED,
-                          NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+                          NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
         if (!run.refusal.empty()) {
             summaries.push_back(row);
             continue;
@@ -70,6 +70,10 @@ std::vector<SolverSummary> summarize(const std::vector<SolverRun>& runs, float t
         }
         row.unreachable_excess_median = median(excess);
         row.oscillation_percent = mean(oscillation);
+        if (!oscillation.empty())
+            row.moving_share = static_cast<double>(std::count_if(oscillation.begin(), oscillation.end(),
+                                                                 [](double percent) { return percent > MOVING_PERCENT; })) /
+                               static_cast<double>(oscillation.size());
         row.cpu_microseconds_per_iteration = 1e6 * run.cpu_seconds_per_iteration;
         summaries.push_back(row);
     }

@@ -10,6 +10,10 @@ namespace Lab {
 // The iterations at the end of a run over which the oscillation figure averages the motion.
 constexpr int OSCILLATION_WINDOW = 5;
 
+// An unreachable goal counts as still moving when its effectors' mean motion per iteration
+// over that window exceeds this percentage of the chain's reach.
+constexpr double MOVING_PERCENT = 1.0;
+
 // One table row. Figures that have nothing to measure (no goal met, a refused chain) are NaN.
 struct SolverSummary {
     std::string label;
@@ -27,6 +31,8 @@ struct SolverSummary {
     // iteration over the last OSCILLATION_WINDOW iterations, in percent of the chain's reach.
     double unreachable_excess_median;
     double oscillation_percent;
+    // The share of unreachable goals still moving by more than MOVING_PERCENT.
+    double moving_share;
     double cpu_microseconds_per_iteration;
 };
 

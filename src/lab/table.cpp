@@ -8,8 +8,8 @@ namespace Lab {
 
 namespace {
 
-const std::vector<std::string> HEADERS = {"solver",  "met",     "iter med",   "iter p95",
-                                          "err med", "unr excess", "unr osc %", "cpu us/iter"};
+const std::vector<std::string> HEADERS = {"solver",     "met",       "iter med",   "iter p95",   "err med",
+                                          "unr excess", "unr osc %", "unr moving", "cpu us/iter"};
 
 // `value` through printf's `format`, or "-" for a figure that was not measured.
 std::string figure(const char* format, double value) {
@@ -27,6 +27,7 @@ std::vector<std::string> cells(const SolverSummary& row) {
             figure("%.2e", row.final_error_median),
             figure("%.2e", row.unreachable_excess_median),
             figure("%.3f", row.oscillation_percent),
+            figure("%.1f%%", 100.0 * row.moving_share),
             figure("%.2f", row.cpu_microseconds_per_iteration)};
 }
 
@@ -69,6 +70,7 @@ std::string table_legend() {
            std::to_string(OSCILLATION_WINDOW) +
            "\n"
            "             iterations, in % of the chain's reach (a flipping pose shows here)\n"
+           "unr moving   unreachable goals still moving more than 1% of the reach per iteration\n"
            "cpu us/iter  thread CPU time per iteration, microseconds\n";
 }
 

@@ -20,7 +20,7 @@ std::vector<Lab::SolverRun> two_runs() {
                         trace({0.008f, 0.004f, 0.002f, 0.001f}, {}),  // met before the first
                         trace({1.0f, 0.9f, 0.8f, 0.7f}, {})};      // never met
     steady.unreachable = {trace({3.0f, 2.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.0f}),
-                          trace({3.0f, 2.5f, 2.2f, 2.1f}, {0.2f, 0.1f, 0.1f})};
+                          trace({3.0f, 2.5f, 2.2f, 2.1f}, {0.02f, 0.01f, 0.0f})};
     steady.cpu_seconds_per_iteration = 2.5e-6;
 
     Lab::SolverRun flipping;
@@ -47,9 +47,11 @@ TEST(LabSummary, FiguresFollowFromTheTraces) {
     EXPECT_NEAR(steady.iterations_p95, 1.9, 1e-12);     // rank 0.95 between 0 and 2
     EXPECT_NEAR(steady.final_error_median, 0.001, 1e-7);  // of 0.001, 0.001, 0.7
     // Excess: 1.0 - 1.0 and 2.1 - 2.0 -> median 0.05. Motion over the last three iterations
-    // (the window is longer than the run): 1/3 and 0.4/3, over reach 2 in percent.
+    // (the window is longer than the run): 1/3 and 0.03/3, over reach 2 in percent: 16.7 % and
+    // 0.5 %, of which only the first is above 1 %.
     EXPECT_NEAR(steady.unreachable_excess_median, 0.05, 1e-6);
-    EXPECT_NEAR(steady.oscillation_percent, 100.0 * ((1.0 / 3.0 + 0.4 / 3.0) / 2.0) / 2.0, 1e-5);
+    EXPECT_NEAR(steady.oscillation_percent, (100.0 / 6.0 + 0.5) / 2.0, 1e-5);
+    EXPECT_DOUBLE_EQ(steady.moving_share, 0.5);
     EXPECT_DOUBLE_EQ(steady.cpu_microseconds_per_iteration, 2.5);
 
     const Lab::SolverSummary& flipping = rows[1];
@@ -57,6 +59,7 @@ TEST(LabSummary, FiguresFollowFromTheTraces) {
     EXPECT_DOUBLE_EQ(flipping.iterations_median, 3.0);
     EXPECT_NEAR(flipping.unreachable_excess_median, (0.2 + 0.0) / 2.0, 1e-6);
     EXPECT_NEAR(flipping.oscillation_percent, 200.0, 1e-4);
+    EXPECT_DOUBLE_EQ(flipping.moving_share, 1.0);
 
     EXPECT_TRUE(std::isnan(rows[2].met_share));
     EXPECT_EQ(rows[2].refusal, "Cannot solve for 9 degrees of freedom");
@@ -81,9 +84,9 @@ TEST(LabTable, ColumnsLineUpAndMissingFiguresShowAsDashes) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].rfind("solver", 0), 0u);
     EXPECT_EQ(rows[1],
-              "steady          66.7%       1.0       1.9  1.00e-03    5.00e-02     11.667         2.50");
+              "steady          66.7%       1.0       1.9  1.00e-03    5.00e-02      8.583       50.0%         2.50");
     EXPECT_EQ(rows[2],
-              "flipping:exact  33.3%       3.0       3.0  5.00e-01    1.00e-01    200.000         1.00");
+              "flipping:exact  33.3%       3.0       3.0  5.00e-01    1.00e-01    200.000      100.0%         1.00");
     EXPECT_EQ(rows[3], "small           refused: Cannot solve for 9 degrees of freedom");
     // Every figure row ends where the header does: right-aligned under its heading.
     EXPECT_EQ(rows[1].size(), rows[0].size());
