@@ -386,9 +386,36 @@ TEST_F(SolverMethodsTest, DegenerateCasesMakeNoStepOrAFiniteOne) {
             solver->solve(chain.system, 20, 0.0f, &report);
             EXPECT_TRUE(all_finite(chain.system)) << name;
             EXPECT_LE(report.error_after[0], report.error_before[0]) << name;
-            // Straight above, the slide's stretch to its limit is the whole answer.
-            EXPECT_EQ(chain.slide->dof_slide.value_target, 0.5f) << name;
+            // Straight above, the slide's stretch to its limit is the whole answer (a damped
+            // method approaches it from below when the goal is exactly at the chain's reach).
+            EXPECT_NEAR(chain.slide->dof_slide.value_target, 0.5f, 1e-4f) << name;
         }
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
+// ccd on one unit link turning about Z: the tip at angle t (degrees) is (-sin t, cos t, 0). One
+// iteration turns it straight to the goal's angle; limited to [-30, 30], toward a goal at 190
+// degrees (140 past -30, 160 past 30 around the circle) it takes -30, the nearer limit, where
+// plain clamping would take 30.
+TEST_F(SolverMethodsTest, CcdTurnsStraightToTheGoalOrToTheNearerLimit) {
+    struct Case {
+        bool limited;
+        float start;
+        float expected;
+    };
+    const Case cases[] = {{false, 20, 190}, {false, -40, -170}, {true, 20, -30}, {true, -20, -30}};
+    const float goal_angle = radians(190.0f);
+    for (const Case& c : cases) {
+        System system;
+        RigidBody* root = system.add_rigid(Mat4x4f(MatrixInit::Identity), Mat4x4f(MatrixInit::Identity));
+        RigidBody* link = add_link(system, 1.0f);
+        JointBall* hinge = add_hinge(system, root, link, false, false, true);
+        if (c.limited) hinge->dof_z.set_constraint(-30, 30);
+        hinge->dof_z.value_target = c.start;
+        link->add_effector(Vec3f(0, 0.5f, 0))->goal = Vec3f(-2 * std::sin(goal_angle), 2 * std::cos(goal_angle), 0);
+        make_solver("ccd")->solve(system, 1);
+        EXPECT_NEAR(hinge->dof_z.value_target, c.expected, 1e-3f) << c.limited << ' ' << c.start;
     }
     EXPECT_TRUE(checks().empty());
 }

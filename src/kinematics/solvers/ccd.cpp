@@ -71,6 +71,19 @@ float best_slide(const SolverChain& chain, const JointBase& joint, const Motion&
     return count == 0 ? 0.0f : sum / static_cast<float>(count);
 }
 
+// Where a limited angle should go when the best angle `wanted` (degrees) is outside its limits:
+// an equal angle a turn away if one is inside, else the limit nearer to it around the circle.
+// The summed squared distance is a cosine of the angle, so that limit is the better of the two.
+float angle_within_limits(const DOF::DOFBase& dof, float wanted) {
+    for (float turn : {0.0f, -360.0f, 360.0f, -720.0f, 720.0f}) {
+        const float equal = wanted + turn;
+        if (equal >= dof.constraint_min && equal <= dof.constraint_max) return equal;
+    }
+    auto around = [](float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); };
+    return around(wanted, dof.constraint_min) <= around(wanted, dof.constraint_max) ? dof.constraint_min
+                                                                                     : dof.constraint_max;
+}
+
 }  // namespace
 
 void CyclicCoordinateDescentSolver::iterate(SolverChain& chain) {
@@ -85,8 +98,9 @@ void CyclicCoordinateDescentSolver::iterate(SolverChain& chain) {
             const Motion motion = motion_of(joint, record, frames);
             const float change = record == 3 ? best_slide(chain, joint, motion, frames)
                                              : degrees(best_angle(chain, joint, motion, frames));
-            const float moved = dof.value_target + change;
+            float moved = dof.value_target + change;
             if (!std::isfinite(moved)) continue;
+            if (record < 3 && dof.constrained) moved = angle_within_limits(dof, moved);
             dof.value_target = moved;
             dof.constrain();
         }

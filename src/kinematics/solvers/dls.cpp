@@ -13,8 +13,8 @@ enum { LAMBDA, CLAMP };
 
 DampedLeastSquaresSolver::DampedLeastSquaresSolver() {
     parameters_ = {
-        {"lambda", "damping: larger is steadier near singular poses, smaller converges faster", 0.2f, 1e-3f, 10.0f},
-        {"clamp", "longest error per effector taken into one step (world units)", 1.5f, 1e-3f, 100.0f},
+        {"lambda", "damping: larger is steadier near singular poses, smaller converges faster", 0.3f, 1e-3f, 10.0f},
+        {"clamp", "longest error per effector taken into one step (world units)", 0.3f, 1e-3f, 100.0f},
     };
 }
 

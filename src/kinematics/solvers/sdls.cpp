@@ -29,7 +29,7 @@ SelectivelyDampedSolver::SelectivelyDampedSolver() {
     parameters_ = {
         {"gamma_max", "largest change of one degree of freedom per iteration (radians or units)", QUARTER_PI, 1e-3f,
          3.14159265f},
-        {"clamp", "longest error per effector taken into one step (world units)", 1.5f, 1e-3f, 100.0f},
+        {"clamp", "longest error per effector taken into one step (world units)", 0.5f, 1e-3f, 100.0f},
     };
 }
 
