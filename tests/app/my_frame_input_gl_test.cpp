@@ -173,8 +173,7 @@ TEST_F(MyFrameInputTest, ABurstOfResizesBuildsOneFramebufferAtTheLastSize) {
         iterate();
         EXPECT_EQ(StorageRecorder::sizes(), c.built) << c.what;
 
-        // The frame's copy to the window needs equal sizes, so a stale framebuffer would leave
-        // the right or top part black: the grid's far corner must show at the window's edge.
+        // Read back: the scene reaches the right quarter of the window at its new size.
         const std::vector<unsigned char> pixels = read_window();
         const int width = frame->size.width;
         const int height = frame->size.height;
