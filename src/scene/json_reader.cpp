@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace Scenes::Json {
 
@@ -30,7 +33,59 @@ std::string type_of(const nlohmann::json& value) {
     return "null";
 }
 
+// Follows the parser's events to know the JSON pointer of every key, and notes the first key
+// that repeats within its object.
+class DuplicateKeyFinder {
+public:
+    bool operator()(int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        // An array's elements are numbered as they start.
+        if ((event == Event::object_start || event == Event::array_start || event == Event::value) && !open_.empty() &&
+            !open_.back().object)
+            open_.back().token = std::to_string(open_.back().next_index++);
+        switch (event) {
+            case Event::object_start: open_.emplace_back(true); break;
+            case Event::array_start: open_.emplace_back(false); break;
+            case Event::object_end:
+            case Event::array_end: open_.pop_back(); break;
+            case Event::key: {
+                Container& object = open_.back();
+                const std::string& key = parsed.get_ref<const std::string&>();
+                object.token = pointer_token(key);
+                if (!object.keys.insert(key).second && duplicate_path.empty()) {
+                    for (const Container& container : open_) duplicate_path += "/" + container.token;
+                    duplicate_key = key;
+                }
+                break;
+            }
+            case Event::value: break;
+        }
+        return true;
+    }
+
+    std::string duplicate_path;  // empty while no key repeated
+    std::string duplicate_key;
+
+private:
+    struct Container {
+        explicit Container(bool object) : object(object) {}
+        bool object;
+        std::set<std::string> keys;  // an object's keys so far
+        std::size_t next_index = 0;  // an array's next element
+        std::string token;           // the current key or index
+    };
+    std::vector<Container> open_;
+};
+
 }  // namespace
+
+nlohmann::json parse_without_duplicate_keys(const std::string& text) {
+    DuplicateKeyFinder finder;
+    nlohmann::json document = nlohmann::json::parse(text, std::ref(finder));
+    if (!finder.duplicate_path.empty())
+        throw ValueError(finder.duplicate_path, "duplicate key \"" + finder.duplicate_key + "\" (each key appears once in an object)");
+    return document;
+}
 
 std::string format_number(double x) {
     char text[32];

@@ -50,6 +50,11 @@ struct Node {
     Vec3f vector3(double bound) const;
 };
 
+// Parses `text` as nlohmann::json::parse does (its exceptions included), and then throws a
+// ValueError at the first key that appears twice in one object: the parser would silently keep
+// the last, and a repeated key is as much a slip as a misspelt one.
+nlohmann::json parse_without_duplicate_keys(const std::string& text);
+
 // "%g" of a number, for messages.
 std::string format_number(double x);
 // A message kept to one line however odd its parts: control characters (from a path or a

@@ -389,17 +389,21 @@ LoadResult parse_scene(const std::string& text, const std::string& source) {
                                 " bytes, the limit of a scene file");
         return result;
     }
+    auto value_error = [&](const Json::ValueError& e) { return one_line(source + ": " + e.path + ": " + e.what()); };
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(text);
+        document = Json::parse_without_duplicate_keys(text);
     } catch (const nlohmann::json::exception& e) {
         result.error = one_line(json_error(text, source, e));
+        return result;
+    } catch (const Json::ValueError& e) {
+        result.error = value_error(e);
         return result;
     }
     try {
         result.scene = build(read_scene(Node{document, ""}, source));
     } catch (const Json::ValueError& e) {
-        result.error = one_line(source + ": " + e.path + ": " + e.what());
+        result.error = value_error(e);
     }
     return result;
 }

@@ -100,6 +100,10 @@ TEST_F(SceneErrorsTest, EachBadSceneGetsItsOneLine) {
          ": /joints/0/axes/1: axis listed twice"},
         {"angle of an axis not supported", scene(BODIES, R"({"type": "ball", "parent": "a", "child": "b", "axes": ["x"], "angles": {"y": 5}})"),
          ": /joints/0/angles/y: axis \"y\" is not among the joint's axes"},
+        {"repeated key", scene(BODIES, R"({"type": "slide", "parent": "a", "child": "b", "limits": [0, 1], "limits": [0, 2]})"),
+         ": /joints/0/limits: duplicate key \"limits\" (each key appears once in an object)"},
+        {"repeated key in a nested array", R"({"bodies": [{"name": "a"}, [1, {"k": {"x": 1, "x": 2}}]]})",
+         ": /bodies/1/1/k/x: duplicate key \"x\" (each key appears once in an object)"},
         {"effector key typo", scene(BODIES, JOINT, R"({"body": "b", "ofset": [0, 1, 0], "goal": [0, 1, 0]})"),
          ": /effectors/0/ofset: unknown key \"ofset\" (expected one of: body, offset, goal)"},
         // Bodies that are not there, and chains that are not trees.
