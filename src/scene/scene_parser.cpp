@@ -141,7 +141,10 @@ void read_ball_records(const Node& node, JointSpec& joint) {
     if (node.has("limits")) {
         const Node limits = node["limits"];
         limits.expect_object({"x", "y", "z"});
-        for (const auto& item : limits.value.items()) read_limits(limits[item.key()], MAX_SCENE_ANGLE, record_of(limits[item.key()], item.key()));
+        for (const auto& item : limits.value.items()) {
+            const Node range = limits[item.key()];
+            read_limits(range, MAX_SCENE_ANGLE, record_of(range, item.key()));
+        }
     }
     if (node.has("angles")) {
         const Node angles = node["angles"];
@@ -174,6 +177,7 @@ void read_slide_record(const Node& node, JointSpec& joint) {
 }
 
 JointSpec read_joint(const Node& node, const std::vector<BodySpec>& bodies) {
+    // The keys allowed depend on the type, so only the object itself is checked first.
     if (!node.value.is_object()) node.expect_object({});
     const Node type = node.required("type");
     const std::string kind = type.string(16);

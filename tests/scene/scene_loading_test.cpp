@@ -222,6 +222,18 @@ TEST_F(SceneLoadingTest, BuildsWhatTheFileSays) {
     EXPECT_TRUE(checks().empty());
 }
 
+// Reach must bound every pose the solvers can reach; an unlimited slide can go as far as a
+// length may be.
+TEST_F(SceneLoadingTest, AnUnlimitedSlideCountsAtTheLengthBound) {
+    const Scenes::LoadResult loaded = Scenes::parse_scene(
+        R"({"bodies": [{"name": "a"}, {"name": "b", "to_parent_joint": [0, -1, 0]}],
+            "joints": [{"type": "slide", "parent": "a", "child": "b"}],
+            "effectors": [{"body": "b", "goal": [0, 1, 0]}]})",
+        "slide.json");
+    ASSERT_TRUE(loaded.scene) << loaded.error;
+    EXPECT_FLOAT_EQ(loaded.scene->reach, 10001.0f);
+}
+
 TEST_F(SceneLoadingTest, ResetRestoresTheRestPoseAndTheGoals) {
     const Scenes::LoadResult loaded = Scenes::parse_scene(POSED_SCENE, "posed.json");
     ASSERT_TRUE(loaded.scene) << loaded.error;
