@@ -54,6 +54,9 @@ std::vector<std::string> bundled_scene_names();
 // The folder holding the bundled scenes: beside an installed program (PREFIX/share/ikdemo/scenes),
 // else the source tree's scenes/.
 std::string bundled_scene_dir();
+// The same for the program at `program` (bundled_scene_dir() passes /proc/self/exe): its
+// folder's ../share/ikdemo/scenes when that is a folder, else the source tree's scenes/.
+std::string bundled_scene_dir_for(const std::string& program);
 
 // Documented limits of a scene.
 constexpr int MAX_SCENE_BODIES = 64;

@@ -56,15 +56,18 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::string bundled_scene_dir_for(const std::string& program) {
+    std::error_code error;
+    const fs::path installed = fs::path(program).parent_path() / ".." / "share" / "ikdemo" / "scenes";
+    if (!program.empty() && fs::is_directory(installed, error)) return installed.lexically_normal().string();
+    return IKDEMO_SCENE_SOURCE_DIR;
+}
+
 std::string bundled_scene_dir() {
     // An installed program finds its scenes at PREFIX/share/ikdemo/scenes beside PREFIX/bin.
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path installed = exe.parent_path() / ".." / "share" / "ikdemo" / "scenes";
-        if (fs::is_directory(installed, error)) return installed.lexically_normal().string();
-    }
-    return IKDEMO_SCENE_SOURCE_DIR;
+    return bundled_scene_dir_for(error ? std::string() : exe.string());
 }
 
 std::vector<std::string> bundled_scene_names() {

@@ -208,6 +208,20 @@ TEST_F(SceneFilesTest, FilesThatCannotBeReadAreNamed) {
         << unknown.error;
 }
 
+// An installed program looks beside itself first; a program elsewhere, or one whose prefix has
+// no scenes, falls back to the source tree's, which the running test finds.
+TEST_F(SceneFilesTest, BundledScenesOfAnInstalledProgram) {
+    std::filesystem::create_directories(path("prefix/bin"));
+    std::filesystem::create_directories(path("prefix/share/ikdemo/scenes"));
+    const std::string program = path("prefix/bin/iklab");
+    EXPECT_EQ(Scenes::bundled_scene_dir_for(program), path("prefix/share/ikdemo/scenes"));
+
+    const std::string source_dir = Scenes::bundled_scene_dir();
+    EXPECT_TRUE(std::filesystem::exists(source_dir + "/demo.json")) << source_dir;
+    EXPECT_EQ(Scenes::bundled_scene_dir_for(path("elsewhere/bin/iklab")), source_dir);
+    EXPECT_EQ(Scenes::bundled_scene_dir_for(""), source_dir);
+}
+
 TEST_F(SceneFilesTest, AFileByPathNamesItselfInMessagesAndNamesTheScene) {
     std::ofstream(path("broken.json")) << "{\n  \"bodies\": [\n    {\"name\": \"a\", \"colour\": 1},\n    {\"name\": \"b\"}\n  ]\n}\n";
     expect_refused(Scenes::load_scene(path("broken.json")),
