@@ -9,6 +9,9 @@
 # the screen (default 1600x1200x24). Clean-up goes through scripts/lib/cleanup.sh (on_exit).
 
 source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+# Sourced once: a second time would forget the processes started.
+[[ -z "${ikdemo_xserver_sourced:-}" ]] || return 0
+ikdemo_xserver_sourced=1
 
 # A 24-bit screen large enough for the demo window and its decorations.
 IKDEMO_XVFB_SCREEN=${IKDEMO_XVFB_SCREEN:-1600x1200x24}
