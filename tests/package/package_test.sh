@@ -3,8 +3,9 @@
 # error in it; its control fields name the libraries' packages (dpkg-shlibdeps), the section
 # and the maintainer; unpacked into a temporary root it holds the programs, the scenes, the
 # desktop entry, the icon and the documents; the unpacked ikdemo starts on the display, draws
-# and, closed with its close button, ends with status 0 having printed nothing; the unpacked
-# iklab answers --help and measures a bundled scene it finds beside itself.
+# and, closed with its close button, ends with status 0 having printed nothing, and its
+# --version names the project's version; the unpacked iklab answers --help and measures a
+# bundled scene it finds beside itself.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION HAS_LAB(0|1)
 #
@@ -124,6 +125,12 @@ if [[ "$has_lab" == 1 ]]; then
     ((status == 0)) || fail "iklab on the bundled arm scene ended with status $status: $(cat "$work/lab.out")"
   fi
 fi
+
+# The version the project declares, printed without a display.
+status=0
+printed=$(env -u DISPLAY "$root/usr/bin/ikdemo" --version 2>&1) || status=$?
+[[ $status == 0 && "$printed" == "ikdemo $version" ]] ||
+  fail "ikdemo --version printed '$printed' with status $status, not 'ikdemo $version'"
 
 # The unpacked program on the display: the plain start, a drawn window, the close button.
 if [[ -z "${DISPLAY:-}" ]]; then
