@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "kinematics/solvers/solver_chain.hpp"
-#include "math/scalar.hpp"
 
 namespace Brakel::Solvers {
 

@@ -25,7 +25,7 @@ bool check_solvable(int effector_count, int dof_count, bool goals_set, int max_e
     return effectors_fit && dofs_fit && goals_set;
 }
 
-SolverChain::SolverChain(System& system) : system(system), joints(system.joints) {
+SolverChain::SolverChain(System& system) : joints(system.joints) {
     for (const RigidBody* rigid : system.rigids)
         for (Effector* effector : rigid->effectors) effectors.push_back(effector);
     for (JointBase* joint : joints)

@@ -42,7 +42,6 @@ struct SolverChain {
     // applied at all; returns whether it was.
     bool apply_step(const float* step);
 
-    System& system;
     const std::vector<JointBase*>& joints;
     std::vector<Effector*> effectors;
     std::vector<DOF::DOFBase*> records;  // the supported records in column order
