@@ -153,4 +153,37 @@ TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
     EXPECT_EQ(rows, 5 * 2 * 20 * 16);  // solvers, kinds, goals, iterations 0 to 15
 }
 
+// A chain of three free ball joints has 9 degrees of freedom, one more than pinv takes: its row
+// carries pinv's own refusal and the other solvers are measured as usual.
+TEST_F(LabRunFiles, ASolverThatRefusesTheChainGetsItsMessageInTheTable) {
+    const std::string scene = dir_ + "/nine.json";
+    {
+        std::ofstream file(scene);
+        file << R"({"name": "nine",
+ "bodies": [{"name": "a", "to_child_joint": [0, 0.5, 0]},
+            {"name": "b", "to_parent_joint": [0, -0.5, 0], "to_child_joint": [0, 0.5, 0]},
+            {"name": "c", "to_parent_joint": [0, -0.5, 0], "to_child_joint": [0, 0.5, 0]},
+            {"name": "d", "to_parent_joint": [0, -0.5, 0]}],
+ "joints": [{"type": "ball", "parent": "a", "child": "b", "axes": ["x", "y", "z"]},
+            {"type": "ball", "parent": "b", "child": "c", "axes": ["x", "y", "z"]},
+            {"type": "ball", "parent": "c", "child": "d", "axes": ["x", "y", "z"]}],
+ "effectors": [{"body": "d", "offset": [0, 0.5, 0], "goal": [1, 1, 0]}]})";
+    }
+    const Outcome outcome = run({"--scene", scene, "--goals", "3", "--iterations", "2", "--solvers", "pinv,dls"});
+    std::remove(scene.c_str());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::string pinv_row, dls_row;
+    for (const std::string& line : lines_of(outcome.out)) {
+        if (line.rfind("pinv ", 0) == 0) pinv_row = line;
+        if (line.rfind("dls ", 0) == 0) dls_row = line;
+    }
+    EXPECT_NE(pinv_row.find("refused: Cannot solve for 9 degrees of freedom"), std::string::npos) << outcome.out;
+    // Measured: a label and eight figures.
+    std::istringstream fields(dls_row);
+    std::vector<std::string> figures;
+    for (std::string field; fields >> field;) figures.push_back(field);
+    EXPECT_EQ(figures.size(), 9u) << outcome.out;
+    EXPECT_EQ(dls_row.find("refused"), std::string::npos) << outcome.out;
+}
+
 }  // namespace
