@@ -106,6 +106,27 @@ void send_synthetic_configure(Window window, Point at, Extent size) {
     XFlush(dpy());
 }
 
+// Type code of the focus events a window manager sends whenever it moves the keyboard focus,
+// which may happen at any moment after a window is shown.
+constexpr int FOCUS_EVENT_TYPE = 32768;
+
+// The slots the frame recorded since `forget`, without those of focus events.
+std::vector<int> slots_without_focus(const RecordingFrame& frame) {
+    std::vector<int> kept;
+    std::size_t event = 0;
+    bool keep = true;
+    for (const int slot : frame.slots) {
+        if (slot == 24) keep = event < frame.types.size() && frame.types[event++] != FOCUS_EVENT_TYPE;
+        if (keep) kept.push_back(slot);
+    }
+    return kept;
+}
+
+void forget(RecordingFrame& frame) {
+    frame.slots.clear();
+    frame.types.clear();
+}
+
 bool contains_slot(const std::vector<int>& slots, int slot) {
     return std::find(slots.begin(), slots.end(), slot) != slots.end();
 }
@@ -249,7 +270,7 @@ TEST_F(WindowTest, AHiddenFrameHearsOfItsNewGeometryBeforeTheCallsReturn) {
     EXPECT_EQ(frame->moved, (std::vector<int>{200, 100}));
     EXPECT_EQ(frame->size, (Extent{640, 480}));
 
-    frame->slots.clear();
+    forget(*frame);
     frame->set_state(0, 0);
     Window window = frame->native_window->handle;
     ASSERT_TRUE(pump_until([&] { return viewable(window); }));
@@ -281,7 +302,7 @@ TEST_F(WindowTest, FadeInTakesItsTimeAndShows) {
 TEST_F(WindowTest, CloseRequestDispatchesCloseAndKeepsTheWindow) {
     auto frame = shown_frame(Point{100, 100}, Extent{200, 150});
     Window window = frame->native_window->handle;
-    frame->slots.clear();
+    forget(*frame);
     if (X11::wm_supports("_NET_CLOSE_WINDOW")) {
         // Through the window manager, as its close button does.
         XEvent close{};
@@ -303,7 +324,7 @@ TEST_F(WindowTest, CloseRequestDispatchesCloseAndKeepsTheWindow) {
         XSendEvent(dpy(), window, False, NoEventMask, &close);
     }
     ASSERT_TRUE(pump_until([&] { return contains_slot(frame->slots, 5); }));
-    EXPECT_EQ(frame->slots, (std::vector<int>{24, 7, 5}));
+    EXPECT_EQ(slots_without_focus(*frame), (std::vector<int>{24, 7, 5}));
     process_messages();
     EXPECT_TRUE(viewable(window));
 }
@@ -326,13 +347,15 @@ TEST_F(WindowTest, InjectedInputBecomesEvents) {
     EXPECT_EQ(input.mouse_delta, (Point{0, 0}));
 
     // Left button: every handler already sees it held.
-    frame->slots.clear();
+    forget(*frame);
     std::vector<bool> held;
-    frame->observer = [&](int) { held.push_back(input.mouse_left); };
+    frame->observer = [&](int) {
+        if (frame->types.back() != FOCUS_EVENT_TYPE) held.push_back(input.mouse_left);
+    };
     XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
     XFlush(dpy());
     ASSERT_TRUE(pump_until([&] { return contains_slot(frame->slots, 17); }));
-    EXPECT_EQ(frame->slots, (std::vector<int>{24, 20, 19, 18, 17}));
+    EXPECT_EQ(slots_without_focus(*frame), (std::vector<int>{24, 20, 19, 18, 17}));
     EXPECT_EQ(held, std::vector<bool>(5, true));
     frame->observer = nullptr;
     XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
@@ -413,11 +436,11 @@ TEST_F(WindowTest, SyntheticConfigureCarriesRootCoordinates) {
     Window window = frame->native_window->handle;
     // Window managers confirm a move with a synthetic ConfigureNotify in root coordinates,
     // which must be taken as they are, not translated again.
-    frame->slots.clear();
+    forget(*frame);
     send_synthetic_configure(window, Point{151, 121}, Extent{200, 100});
     ASSERT_TRUE(pump_until([&] { return frame->moved == std::vector<int>{151, 121}; }));
     EXPECT_EQ(frame->position, (Point{151, 121}));
-    EXPECT_EQ(frame->slots, (std::vector<int>{24, 7, 2}));  // same size: no resize
+    EXPECT_EQ(slots_without_focus(*frame), (std::vector<int>{24, 7, 2}));  // same size: no resize
 }
 
 TEST_F(WindowTest, PingFromTheWindowManagerIsAnswered) {
@@ -460,7 +483,7 @@ TEST_F(WindowTest, MinimiseMaximiseAndRestoreWithAWindowManager) {
     auto frame = shown_frame(Point{100, 100}, Extent{300, 200});
     Window window = frame->native_window->handle;
 
-    frame->slots.clear();
+    forget(*frame);
     frame->set_state(3, 0);
     ASSERT_TRUE(pump_until([&] { return contains_slot(frame->slots, 3); }));
     // The maximise event is followed by a resize.
@@ -469,19 +492,19 @@ TEST_F(WindowTest, MinimiseMaximiseAndRestoreWithAWindowManager) {
     ASSERT_TRUE(pump_until([&] { return client_rect(window).size.width > 300; }));
     ASSERT_TRUE(pump_until([&] { return frame->size == client_rect(window).size; }));
 
-    frame->slots.clear();
+    forget(*frame);
     frame->set_state(0, 0);
     ASSERT_TRUE(pump_until([&] { return frame->size == Extent{300, 200}; }));
     EXPECT_FALSE(contains_slot(frame->slots, 3));
     EXPECT_FALSE(contains_slot(frame->slots, 4));
 
-    frame->slots.clear();
+    forget(*frame);
     frame->set_state(2, 0);
     ASSERT_TRUE(pump_until([&] { return contains_slot(frame->slots, 4); }));
     EXPECT_EQ(frame->size, (Extent{300, 200}));  // X keeps the size of a minimised window
     ASSERT_TRUE(pump_until([&] { return !viewable(window); }));
 
-    frame->slots.clear();
+    forget(*frame);
     frame->set_state(0, 0);
     ASSERT_TRUE(pump_until([&] { return viewable(window) && contains_slot(frame->slots, 1); }));
     EXPECT_FALSE(contains_slot(frame->slots, 3));
