@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: clean-up that runs however the script ends (exit, INT, TERM).
 #
 #   on_exit COMMAND   register COMMAND (run with eval); commands run newest first, once each
@@ -61,8 +62,9 @@ ikdemo_install_traps() {
   local existing
   existing=$(trap -p EXIT)
   if [[ -n "$existing" ]]; then
-    eval "set -- $existing"
-    ikdemo_caller_exit_trap=$3
+    local -a words
+    eval "words=($existing)"
+    ikdemo_caller_exit_trap=${words[2]}
   fi
   trap ikdemo_run_cleanups EXIT
   trap 'ikdemo_on_signal INT' INT

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: a private virtual X server (Xvfb) with a window manager (openbox).
 #
 #   ensure_x_server   start both and export DISPLAY; they stop when the script ends
@@ -8,6 +9,7 @@
 # floating window manager. IKDEMO_NO_WM=1 starts no window manager; IKDEMO_XVFB_SCREEN sets
 # the screen (default 1600x1200x24). Clean-up goes through scripts/lib/cleanup.sh (on_exit).
 
+# shellcheck source=cleanup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
 # Sourced once: a second time would forget the processes started.
 [[ -z "${ikdemo_xserver_sourced:-}" ]] || return 0
