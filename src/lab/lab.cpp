@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "kinematics/solvers/solver.hpp"
@@ -120,6 +122,18 @@ SolverSet make_solvers(const LabOptions& options) {
     return set;
 }
 
+// Whether `path` can be written, checked before a long run rather than after it: the file is
+// opened for appending, which changes nothing in one that exists, and one made for the check is
+// removed again. An error line, empty when good.
+std::string check_writable(const std::string& path) {
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) return path + ": cannot write: " + std::strerror(errno);
+    std::fclose(file);
+    if (!existed) std::remove(path.c_str());
+    return "";
+}
+
 // Writes the CSV and draws the plot the options ask for; an error line, empty when good.
 std::string write_files(const LabOptions& options, const Scenes::Scene& scene, const std::vector<SolverRun>& runs) {
     std::string error;
@@ -155,6 +169,14 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return EXIT_USAGE_ERROR;
     }
     const LabOptions& options = parsed.options;
+
+    for (const std::string* path : {&options.csv_path, &options.plot_path}) {
+        const std::string error = path->empty() ? "" : check_writable(*path);
+        if (!error.empty()) {
+            err << "iklab: " << error << "\n";
+            return EXIT_FAILED;
+        }
+    }
 
     Scenes::LoadResult loaded = Scenes::load_scene(options.scene);
     if (!loaded.scene) {

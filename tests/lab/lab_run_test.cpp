@@ -48,6 +48,9 @@ TEST(LabRun, ExitStatusSaysWhatWentWrong) {
         {{"--goals", "2", "--iterations", "2", "--set", "dls.no_such_parameter=1"}, 2, "iklab: --set: dls has no parameter 'no_such_parameter'", true},
         {{"--scene", "/nonexistent/arm.json"}, 1, "iklab: /nonexistent/arm.json", false},
         {{"--scene", "no-such-scene"}, 1, "iklab: ", false},
+        // Checked before the run, which would otherwise take its full time first.
+        {{"--csv", "/nonexistent/run.csv"}, 1, "iklab: /nonexistent/run.csv: cannot write: ", false},
+        {{"--plot", "/nonexistent/run.png"}, 1, "iklab: /nonexistent/run.png: cannot write: ", false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.arguments);
