@@ -394,6 +394,43 @@ TEST_F(SolverMethodsTest, DegenerateCasesMakeNoStepOrAFiniteOne) {
     EXPECT_TRUE(checks().empty());
 }
 
+// The first step of each Jacobian method from the demo's rest pose toward (1.5, 0, 1.5), worked
+// out by hand from the rules. Exact and rotated columns agree at rest: X (0, 0, 2), Y zero,
+// Z (-2, 0, 0), slide (0, 1, 0), so J J^T = diag(4, 1, 4), and e = (1.5, -2.5, 1.5), |e| = 3.2787.
+//   pinv:      the classic step, X 0.75 rad = 42.97 degrees, Z -42.97, slide -2.5 -> -0.3.
+//   transpose: J^T e = (3, 0, -3, -2.5), J J^T e = (6, -2.5, 6), alpha = 24.25 / 78.25 = 0.30990;
+//              X 0.92971 rad = 53.269 degrees, Z -53.269, slide -0.77476 -> -0.3.
+//   dls:       e clamped to 0.3: (0.13725, -0.22875, 0.13725); over diag(4.09, 1.09, 4.09):
+//              (0.033558, -0.209862, 0.033558); X 0.067115 rad = 3.8454 degrees, Z -3.8454,
+//              slide -0.20986.
+//   sdls:      e clamped to 0.5: (0.22875, -0.38125, 0.22875); singular values 2, 2 (X, Z) and
+//              1 (slide), each with N = 1 and M = rho / sigma = 1, so no part is bounded below
+//              pi/4: X 0.114375 rad = 6.5532 degrees, Z -6.5532, slide -0.38125 -> -0.3.
+TEST_F(SolverMethodsTest, FirstStepFromTheRestPoseAsTheRulesGiveIt) {
+    struct Case {
+        const char* method;
+        Axes axes;
+        float x, z, slide;
+    };
+    const Case cases[] = {
+        {"pinv", Axes::Exact, 42.9718f, -42.9718f, -0.3f},
+        {"transpose", Axes::Exact, 53.269f, -53.269f, -0.3f},
+        {"dls", Axes::Exact, 3.8454f, -3.8454f, -0.20986f},
+        {"sdls", Axes::Exact, 6.5532f, -6.5532f, -0.3f},
+    };
+    for (const Case& c : cases) {
+        DemoChain chain;
+        const auto solver = make_solver(c.method);
+        solver->axes = c.axes;
+        solver->solve(chain.system, 1);
+        EXPECT_NEAR(chain.ball->dof_x.value_target, c.x, 1e-3f) << c.method;
+        EXPECT_NEAR(chain.ball->dof_y.value_target, 0.0f, 1e-4f) << c.method;
+        EXPECT_NEAR(chain.ball->dof_z.value_target, c.z, 1e-3f) << c.method;
+        EXPECT_NEAR(chain.slide->dof_slide.value_target, c.slide, 1e-5f) << c.method;
+    }
+    EXPECT_TRUE(checks().empty());
+}
+
 // ccd on one unit link turning about Z: the tip at angle t (degrees) is (-sin t, cos t, 0). One
 // iteration turns it straight to the goal's angle; limited to [-30, 30], toward a goal at 190
 // degrees (140 past -30, 160 past 30 around the circle) it takes -30, the nearer limit, where
