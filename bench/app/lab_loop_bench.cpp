@@ -7,11 +7,13 @@
 //   1. the capped loop as the program runs it (limit(60)) for --seconds seconds: frames in
 //      every whole wall-clock second, their median and the worst second;
 //   2. uncapped iterations split into the message pump, the lab's solving (all five methods),
-//      draw (scene, ghosts and panel) and present.
+//      draw (scene, ghosts and panel) and present, and the process's CPU time per iteration
+//      (the renderer's threads included), which a loaded machine distorts less.
 //
 // Run on the software renderer with a fresh shader cache to include the cold-start case:
 //   MESA_SHADER_CACHE_DIR=$(mktemp -d) LIBGL_ALWAYS_SOFTWARE=1 build/bench/app/lab_loop_bench
 #include <GL/glew.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,14 @@ constexpr int DRAG_PERIOD = 120;
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// CPU time of the whole process, the renderer's threads included, in milliseconds: the work a
+// frame costs, which a loaded machine stretches less than the wall-clock time.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
 double median(std::vector<double> values) {
@@ -105,9 +115,10 @@ void measure_capped(App::Lab::LabFrame& frame, int seconds) {
 }
 
 void measure_split(App::Lab::LabFrame& frame, int iterations) {
-    std::vector<double> messages, solve, draw, present, total;
+    std::vector<double> messages, solve, draw, present, total, cpu;
     for (int i = 0; i < iterations; ++i) {
         drag_step(frame, i);
+        const double c0 = process_cpu_ms();
         const Clock::time_point t0 = Clock::now();
         Sarn::process_messages();
         const Clock::time_point t1 = Clock::now();
@@ -117,6 +128,7 @@ void measure_split(App::Lab::LabFrame& frame, int iterations) {
         const Clock::time_point t3 = Clock::now();
         frame.swap_buffers();
         const Clock::time_point t4 = Clock::now();
+        cpu.push_back(process_cpu_ms() - c0);
         messages.push_back(ms_between(t0, t1));
         solve.push_back(ms_between(t1, t2));
         draw.push_back(ms_between(t2, t3));
@@ -124,9 +136,9 @@ void measure_split(App::Lab::LabFrame& frame, int iterations) {
         total.push_back(ms_between(t0, t4));
     }
     std::printf("\nuncapped iteration while dragging, %d iterations, milliseconds (medians)\n", iterations);
-    std::printf("%8s %8s %8s %8s %8s %8s\n", "messages", "solve", "draw", "present", "total", "fps");
-    std::printf("%8.3f %8.3f %8.3f %8.3f %8.3f %8.1f\n", median(messages), median(solve), median(draw),
-                median(present), median(total), 1000.0 / median(total));
+    std::printf("%8s %8s %8s %8s %8s %8s %8s\n", "messages", "solve", "draw", "present", "total", "fps", "cpu");
+    std::printf("%8.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.3f\n", median(messages), median(solve), median(draw),
+                median(present), median(total), 1000.0 / median(total), median(cpu));
 }
 
 }  // namespace
