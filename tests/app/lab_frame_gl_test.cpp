@@ -60,7 +60,7 @@ protected:
         App::context->make_current(frame);
         App::context->set_vsync(false);
         EXPECT_TRUE(until([&] { return frame->size.width == 1024 && frame->size.height == 768; }));
-        EXPECT_TRUE(until([&] { return window_shown(frame->native_window->handle); }));
+        EXPECT_TRUE(until([&] { return window_shown(frame->native_window->handle, 1024, 768); }));
         return built;
     }
 

@@ -150,6 +150,11 @@ void Panel::draw_readouts(const Lab& lab, const LoopFigures& figures) {
     for (size_t i = 0; i < run.errors.size(); ++i) ImGui::Text("effector %zu to goal: %.5f", i + 1, run.errors[i]);
     ImGui::Text("iterations this frame: %d", run.iterations);
     ImGui::Text("solver time this frame: %.3f ms", run.solve_ms);
+    if (lab.compare()) {
+        double all = run.solve_ms;
+        for (const Run& ghost : lab.ghosts()) all += ghost.solve_ms;
+        ImGui::Text("all methods this frame: %.3f ms", all);
+    }
     ImGui::Text("frame time: %.1f ms, %.1f fps", figures.frame_ms, figures.fps);
     const std::vector<float> history = lab.error_history();
     const float highest = *std::max_element(history.begin(), history.end());
