@@ -55,9 +55,11 @@ const ItemRect* Panel::item(const std::string& key) const {
 void Panel::draw(Lab& lab, const LoopFigures& figures) {
     items_.clear();
     ImGui::SetNextWindowPos(ImVec2(PANEL_X, PANEL_Y), ImGuiCond_FirstUseEver);
+    // As tall as its contents and no taller: every pixel of the panel is blended over the
+    // scene each frame, which the software renderer pays for. Within the window it scrolls.
     const float height = ImGui::GetIO().DisplaySize.y - 2.0f * PANEL_Y;
-    ImGui::SetNextWindowSize(ImVec2(PANEL_WIDTH, height > 100.0f ? height : 100.0f), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Inverse kinematics lab")) {
+    ImGui::SetNextWindowSizeConstraints(ImVec2(PANEL_WIDTH, 0.0f), ImVec2(PANEL_WIDTH, height > 100.0f ? height : 100.0f));
+    if (ImGui::Begin("Inverse kinematics lab", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         draw_scene(lab);
         draw_solver(lab);
         draw_readouts(lab, figures);
