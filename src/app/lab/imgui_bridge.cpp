@@ -1,9 +1,12 @@
 #include "app/lab/imgui_bridge.hpp"
 
+#include <GL/glew.h>
+
 #include <imgui.h>
 #include <imgui_freetype.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/lab/font_lookup.hpp"
@@ -68,10 +71,25 @@ void map_keys(ImGuiIO& io) {
 // the file loaded, or an empty string for the built-in font.
 std::string load_font(ImGuiIO& io) {
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    // The atlas is sampled without filtering (see sample_font_unfiltered), which ImGui's
+    // texture-drawn anti-aliased lines cannot take; they are drawn as geometry instead.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
     const std::string file = find_font_file(FONT_PATTERN);
     if (!file.empty() && io.Fonts->AddFontFromFileTTF(file.c_str(), FONT_PIXELS) != nullptr) return file;
     io.Fonts->AddFontDefault();
     return "";
+}
+
+// The renderer samples its font atlas with linear filtering. ImGui puts every glyph on whole
+// pixels at scale 1, where the nearest texel is the same colour, and the software renderer
+// spends about a tenth of the lab window's frame less on the panel without the filtering.
+void sample_font_unfiltered(const ImGuiIO& io) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(io.Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 }  // namespace
@@ -163,7 +181,12 @@ void ImGuiBridge::new_frame(int width, int height, float seconds) {
         io.KeysDown[i] = key_held_[i] || key_pressed_[i];
         key_pressed_[i] = false;
     }
+    // The renderer makes its font texture in its first NewFrame.
     ImGui_ImplOpenGL3_NewFrame();
+    if (!font_unfiltered_) {
+        sample_font_unfiltered(io);
+        font_unfiltered_ = true;
+    }
     ImGui::NewFrame();
 }
 

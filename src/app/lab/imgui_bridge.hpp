@@ -60,6 +60,7 @@ private:
     bool key_held_[KEYS] = {};
     bool key_pressed_[KEYS] = {};
     std::string font_file_;
+    bool font_unfiltered_ = false;  // the font atlas set to unfiltered sampling
 };
 
 }  // namespace App::Lab
