@@ -38,24 +38,30 @@ public:
 inline ::testing::Environment* const demo_frame_environment =
     ::testing::AddGlobalTestEnvironment(new DemoFrameEnvironment);
 
+// The context and graphics library (once per executable, as main starts them), then the
+// application state and scene main starts from.
+inline void start_demo_state() {
+    if (App::context == nullptr) {
+        Sarn::init();
+        App::context = new Sarn::Context(4, 0, true);
+        Orvel::init();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    }
+    App::running = true;
+    App::window_width = 1024;
+    App::window_height = 768;
+    App::camera_angles[0] = 20.0f;
+    App::camera_angles[1] = 20.0f;
+    App::camera_distance = 6.0f;
+    App::build_scene();
+}
+
 class DemoFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         IKDEMO_NEED_DISPLAY();
-        if (App::context == nullptr) {
-            Sarn::init();
-            App::context = new Sarn::Context(4, 0, true);
-            Orvel::init();
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-        }
-        App::running = true;
-        App::window_width = 1024;
-        App::window_height = 768;
-        App::camera_angles[0] = 20.0f;
-        App::camera_angles[1] = 20.0f;
-        App::camera_distance = 6.0f;
-        App::build_scene();
+        start_demo_state();
         frame = new App::MyFrame();
         App::context->make_current(frame);
         App::context->set_vsync(false);

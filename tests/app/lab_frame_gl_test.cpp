@@ -31,20 +31,7 @@ protected:
     void SetUp() override {
         IKDEMO_NEED_DISPLAY();
         ASSERT_NE(x.display(), nullptr);
-        if (App::context == nullptr) {
-            Sarn::init();
-            App::context = new Sarn::Context(4, 0, true);
-            Orvel::init();
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-        }
-        App::running = true;
-        App::window_width = 1024;
-        App::window_height = 768;
-        App::camera_angles[0] = 20.0f;
-        App::camera_angles[1] = 20.0f;
-        App::camera_distance = 6.0f;
-        App::build_scene();
+        start_demo_state();
     }
 
     void TearDown() override {
