@@ -52,6 +52,17 @@ protected:
     // is held; nothing is asserted on the time.
     static void pace(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
+    // A slow left drag over the ground from (700, 600) to (800, 550), ending the goal there.
+    void drag_over_ground() {
+        x.move_pointer(window, 700, 600);
+        x.button(1, true);
+        for (int step = 1; step <= 10; ++step) {
+            x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
+            pace(30ms);
+        }
+        x.button(1, false);
+    }
+
     // Whether `condition` comes true within `timeout`; a loaded machine may need a while.
     template <typename Condition>
     static bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
@@ -141,13 +152,7 @@ TEST_F(IkdemoProcessTest, OneSessionFromStartToEscape) {
 
     // A left drag over the ground moves the goal under the cursor and builds the picking
     // program, whose logs are the first thing printed: nothing came before them.
-    x.move_pointer(window, 700, 600);
-    x.button(1, true);
-    for (int step = 1; step <= 10; ++step) {
-        x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
-        pace(30ms);
-    }
-    x.button(1, false);
+    drag_over_ground();
     EXPECT_TRUE(eventually([&] { return shown_at(800, 550, is_orange); })) << "the goal did not follow the drag";
     EXPECT_TRUE(eventually([&] { return count_occurrences(demo.output(), LINK_LOG) > 0; }));
     EXPECT_EQ(demo.output().rfind(COMPILE_LOG, 0), 0u) << "the output starts with something else";
@@ -222,13 +227,7 @@ protected:
 TEST_F(IkdemoWithoutOutputTest, ADragThenTheCloseButtonEndTheDemoWithStatusZero) {
     ASSERT_TRUE(eventually([&] { return root_line_shown(6.0); })) << "the chain is not drawn";
     const std::vector<std::uint32_t> before_drag = picture();
-    x.move_pointer(window, 700, 600);
-    x.button(1, true);
-    for (int step = 1; step <= 10; ++step) {
-        x.move_pointer(window, 700 + 10 * step, 600 - 5 * step);
-        pace(30ms);
-    }
-    x.button(1, false);
+    drag_over_ground();
     EXPECT_TRUE(eventually([&] { return picture() != before_drag; })) << "the drag did not change the picture";
 
     x.request_close(window);
