@@ -6,7 +6,6 @@
 #include "platform/pixel_format.hpp"
 #include "platform/x11_connection.hpp"
 
-#include <vector>
 
 namespace Sarn::GLX {
 
@@ -61,10 +60,7 @@ FramebufferConfig choose_framebuffer_config() {
         X11::fatal("GLX: display \"%s\" offers no framebuffer configurations",
                    X11::display_name().c_str());
     }
-    std::vector<PixelFormatTraits> traits;
-    traits.reserve(static_cast<std::size_t>(count));
-    for (int index = 0; index < count; ++index) traits.push_back(traits_of(dpy, configs[index]));
-    int chosen = choose_pixel_format(traits);
+    const int chosen = choose_pixel_format(count, [&](int index) { return traits_of(dpy, configs[index]); });
 
     FramebufferConfig result;
     result.config = configs[chosen];

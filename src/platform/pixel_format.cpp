@@ -12,11 +12,16 @@ bool is_satisfactory(const PixelFormatTraits& format) {
 }
 
 int choose_pixel_format(const std::vector<PixelFormatTraits>& formats) {
-    for (std::size_t index = 0; index < formats.size(); ++index) {
-        if (is_satisfactory(formats[index])) return static_cast<int>(index);
+    return choose_pixel_format(static_cast<int>(formats.size()),
+                               [&formats](int index) { return formats[static_cast<std::size_t>(index)]; });
+}
+
+int choose_pixel_format(int count, const std::function<PixelFormatTraits(int)>& traits_at) {
+    for (int index = 0; index < count; ++index) {
+        if (is_satisfactory(traits_at(index))) return index;
     }
     check(false, "No satisfactory pixel format could be found!  Choosing some random one.");
-    return static_cast<int>(formats.size()) - 1;
+    return count - 1;
 }
 
 }  // namespace Sarn

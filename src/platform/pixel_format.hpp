@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace Sarn {
@@ -25,5 +26,10 @@ bool is_satisfactory(const PixelFormatTraits& format);
 // qualifies the check "No satisfactory pixel format could be found!  Choosing some random
 // one." fails and the last index is returned; -1 only for an empty list.
 int choose_pixel_format(const std::vector<PixelFormatTraits>& formats);
+
+// The same choice among `count` formats whose traits are read one at a time, in order, and
+// only until one qualifies: a server may offer hundreds of configurations, each trait a
+// library call.
+int choose_pixel_format(int count, const std::function<PixelFormatTraits(int)>& traits_at);
 
 }  // namespace Sarn

@@ -64,3 +64,24 @@ TEST_F(PixelFormatChoice, WithoutAnyAlphaFallsBackToTheLastFormat) {
     EXPECT_EQ(checks(), std::vector<std::string>{
                             "No satisfactory pixel format could be found!  Choosing some random one."});
 }
+
+// Each trait read is a library call per configuration, and servers offer hundreds of them.
+TEST_F(PixelFormatChoice, ReadsFormatsOnlyUntilTheChosenOne) {
+    PixelFormatTraits opaque = good();
+    opaque.alpha_bits = 0;
+    const std::vector<PixelFormatTraits> formats = {opaque, opaque, good(), good(), opaque};
+    std::vector<int> read;
+    const auto traits_at = [&](int index) {
+        read.push_back(index);
+        return formats[static_cast<std::size_t>(index)];
+    };
+    EXPECT_EQ(choose_pixel_format(static_cast<int>(formats.size()), traits_at), 2);
+    EXPECT_EQ(read, (std::vector<int>{0, 1, 2}));
+
+    // Without a satisfactory one every format is looked at before the fallback.
+    read.clear();
+    EXPECT_EQ(choose_pixel_format(2, traits_at), 1);
+    EXPECT_EQ(read, (std::vector<int>{0, 1}));
+    EXPECT_EQ(checks(), std::vector<std::string>{
+                            "No satisfactory pixel format could be found!  Choosing some random one."});
+}
