@@ -8,7 +8,9 @@
 //   finished   the first glXSwapBuffers was entered (the demo calls glFinish just before it);
 //   presented  the first glXSwapBuffers returned;
 //   shader     one glCompileShader or glLinkProgram call, with its duration, at any time;
-//   draws, storage  time inside draw calls and renderbuffer allocations before the first swap.
+//   draws, storage, blits, configs  time inside draw calls, renderbuffer allocations,
+//              framebuffer copies (glBlitFramebuffer) and configuration attribute queries
+//              (glXGetFBConfigAttrib) before the first swap.
 // GLEW loads the GL 1.2+ entry points through glXGetProcAddressARB, so those calls and the
 // context creation are wrapped there; GL 1.1 calls and GLX calls are plain exported symbols.
 #include <GL/gl.h>
@@ -60,7 +62,7 @@ struct Total {
     std::int64_t ns = 0;
     std::int32_t calls = 0;
 };
-Total draws, storage;
+Total draws, storage, blits, configs;
 
 // Runs `call`, adding its duration to `total` while the first frame is not presented yet.
 template <typename Call>
@@ -108,6 +110,13 @@ void wrapped_renderbuffer_storage_multisample(GLenum target, GLsizei samples, GL
     timed(storage, [&] { real_renderbuffer_storage_multisample(target, samples, format, width, height); });
 }
 
+using BlitFramebuffer = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+BlitFramebuffer real_blit_framebuffer = nullptr;
+void wrapped_blit_framebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                              GLbitfield mask, GLenum filter) {
+    timed(blits, [&] { real_blit_framebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter); });
+}
+
 using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
 CreateContextAttribs real_create_context_attribs = nullptr;
 GLXContext core_context = nullptr;
@@ -140,6 +149,7 @@ __GLXextFuncPtr wrap(const GLubyte* name, __GLXextFuncPtr real) {
         substitute(text, "glRenderbufferStorage", result, real_renderbuffer_storage, &wrapped_renderbuffer_storage) ||
         substitute(text, "glRenderbufferStorageMultisample", result, real_renderbuffer_storage_multisample,
                    &wrapped_renderbuffer_storage_multisample) ||
+        substitute(text, "glBlitFramebuffer", result, real_blit_framebuffer, &wrapped_blit_framebuffer) ||
         substitute(text, "glXCreateContextAttribsARB", result, real_create_context_attribs,
                    &wrapped_create_context_attribs);
     return result;
@@ -181,6 +191,14 @@ __attribute__((visibility("default"))) void glDrawElements(GLenum mode, GLsizei 
     timed(draws, [&] { real(mode, count, type, indices); });
 }
 
+__attribute__((visibility("default"))) int glXGetFBConfigAttrib(Display* display, GLXFBConfig config, int attribute,
+                                                                int* value) {
+    static const auto real = next_symbol<int (*)(Display*, GLXFBConfig, int, int*)>("glXGetFBConfigAttrib");
+    int result = 0;
+    timed(configs, [&] { result = real(display, config, attribute, value); });
+    return result;
+}
+
 __attribute__((visibility("default"))) void glFinish() {
     static const auto real = next_symbol<void (*)()>("glFinish");
     if (!first_frame_done) last_finish_ns = now_ns();
@@ -200,6 +218,8 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLX
     if (draws.first_ns >= 0) send(Kind::FirstDraw, draws.first_ns);
     send(Kind::Draws, draws.first_ns, draws.ns, draws.calls);
     send(Kind::Storage, storage.first_ns, storage.ns, storage.calls);
+    send(Kind::Blits, blits.first_ns, blits.ns, blits.calls);
+    send(Kind::Configs, configs.first_ns, configs.ns, configs.calls);
     if (last_finish_ns >= 0) send(Kind::Submitted, last_finish_ns);
     send(Kind::Finished, entered);
     send(Kind::Presented, returned);

@@ -77,6 +77,10 @@ struct Run {
     int storage_calls = 0;
     double draws_ms = 0;          // draw calls
     int draw_calls = 0;
+    double blits_ms = 0;          // framebuffer copies
+    int blit_calls = 0;
+    double configs_ms = 0;        // framebuffer-configuration attribute queries
+    int config_calls = 0;
     double shader_ms_after = 0;   // compile and link after it: the picking program, on the first drag
     int shader_calls_after = 0;
     double hwm_mib = -1;          // VmHWM just before closing
@@ -183,6 +187,14 @@ private:
             case Kind::Storage:
                 run.storage_ms = 1e-6 * static_cast<double>(record.duration_ns);
                 run.storage_calls = record.count;
+                break;
+            case Kind::Blits:
+                run.blits_ms = 1e-6 * static_cast<double>(record.duration_ns);
+                run.blit_calls = record.count;
+                break;
+            case Kind::Configs:
+                run.configs_ms = 1e-6 * static_cast<double>(record.duration_ns);
+                run.config_calls = record.count;
                 break;
             case Kind::Submitted: run.submitted_ms = since_exec(record.at_ns); break;
             case Kind::Finished: run.finished_ms = since_exec(record.at_ns); break;
@@ -315,14 +327,16 @@ Run run_once(XClient& x, const Program& program, const std::string& cache_dir, d
     return run;
 }
 
-const char* const HEADER_FORMAT = "%-5s %-13s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s | %6s %3s | %6s %6s\n";
-const char* const ROW_FORMAT =
-    "%-5s %-13s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d | %6.1f %3d | %6.1f %6.1f\n";
+const char* const HEADER_FORMAT =
+    "%-5s %-13s %7s %7s %7s %7s %7s %7s | %7s %3s %7s %3s %7s %3s %6s %3s %6s %4s | %6s %3s | %6s %6s\n";
+const char* const ROW_FORMAT = "%-5s %-13s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f | %7.1f %3d %7.1f %3d %7.1f %3d %6.1f "
+                               "%3d %6.1f %4d | %6.1f %3d | %6.1f %6.1f\n";
 
 void print_row(const char* cache, const std::string& label, const Run& r) {
     std::printf(ROW_FORMAT, cache, label.c_str(), r.loaded_ms, r.context_ms, r.first_draw_ms, r.submitted_ms,
                 r.finished_ms, r.presented_ms, r.shader_ms_before, r.shader_calls_before, r.storage_ms,
-                r.storage_calls, r.draws_ms, r.draw_calls, r.shader_ms_after, r.shader_calls_after, r.hwm_mib,
+                r.storage_calls, r.draws_ms, r.draw_calls, r.blits_ms, r.blit_calls, r.configs_ms, r.config_calls,
+                r.shader_ms_after, r.shader_calls_after, r.hwm_mib,
                 r.maxrss_mib);
 }
 
@@ -350,6 +364,10 @@ Run medians(const std::vector<Run>& runs) {
     med.storage_calls = mi(&Run::storage_calls);
     med.draws_ms = m(&Run::draws_ms);
     med.draw_calls = mi(&Run::draw_calls);
+    med.blits_ms = m(&Run::blits_ms);
+    med.blit_calls = mi(&Run::blit_calls);
+    med.configs_ms = m(&Run::configs_ms);
+    med.config_calls = mi(&Run::config_calls);
     med.shader_ms_after = m(&Run::shader_ms_after);
     med.shader_calls_after = mi(&Run::shader_calls_after);
     med.hwm_mib = m(&Run::hwm_mib);
@@ -437,11 +455,12 @@ int main(int argc, char** argv) {
                 "draw1 = first draw call; submit = first frame issued (glFinish entered); finish = glFinish\n"
                 "returned; present = first glXSwapBuffers returned.\n"
                 "Milliseconds inside calls before the first frame (n calls): compile = glCompileShader and\n"
-                "glLinkProgram; rbuf = renderbuffer allocations; draws = draw calls.\n"
+                "glLinkProgram; rbuf = renderbuffer allocations; draws = draw calls; blit = framebuffer copies;\n"
+                "fbcfg = glXGetFBConfigAttrib queries.\n"
                 "later = compile and link after the first frame (the picking program, built on the first drag).\n"
                 "MiB: VmHWM just before closing, ru_maxrss after exit (peak resident set).\n\n");
     std::printf(HEADER_FORMAT, "cache", "run", "loaded", "context", "draw1", "submit", "finish", "present", "compile",
-                "n", "rbuf", "n", "draws", "n", "later", "n", "VmHWM", "maxRSS");
+                "n", "rbuf", "n", "draws", "n", "blit", "n", "fbcfg", "n", "later", "n", "VmHWM", "maxRSS");
 
     // results[program][0 cold, 1 warm]
     std::vector<std::vector<Run>> results[2];

@@ -20,6 +20,8 @@ enum class Kind : std::int32_t {
     Shader,   // one compile or link call
     Draws,    // the draw calls before the first swap, together
     Storage,  // the renderbuffer allocations before the first swap, together
+    Blits,    // the framebuffer copies before the first swap, together
+    Configs,  // the framebuffer-configuration attribute queries before the first swap, together
 };
 
 struct Record {
