@@ -174,28 +174,21 @@ public:
 
 private:
     double since_exec(std::int64_t at_ns) const { return 1e-6 * static_cast<double>(at_ns - exec_ns_); }
+    // A group of calls summed by the probe: milliseconds inside them and how many.
+    static void take_total(const StartupProbe::Record& record, double& ms, int& calls) {
+        ms = 1e-6 * static_cast<double>(record.duration_ns);
+        calls = record.count;
+    }
     void take(const StartupProbe::Record& record, Run& run) {
         switch (static_cast<Kind>(record.kind)) {
             case Kind::Exec: exec_ns_ = record.at_ns; break;
             case Kind::Loaded: run.loaded_ms = since_exec(record.at_ns); break;
             case Kind::Context: run.context_ms = since_exec(record.at_ns); break;
             case Kind::FirstDraw: run.first_draw_ms = since_exec(record.at_ns); break;
-            case Kind::Draws:
-                run.draws_ms = 1e-6 * static_cast<double>(record.duration_ns);
-                run.draw_calls = record.count;
-                break;
-            case Kind::Storage:
-                run.storage_ms = 1e-6 * static_cast<double>(record.duration_ns);
-                run.storage_calls = record.count;
-                break;
-            case Kind::Blits:
-                run.blits_ms = 1e-6 * static_cast<double>(record.duration_ns);
-                run.blit_calls = record.count;
-                break;
-            case Kind::Configs:
-                run.configs_ms = 1e-6 * static_cast<double>(record.duration_ns);
-                run.config_calls = record.count;
-                break;
+            case Kind::Draws: take_total(record, run.draws_ms, run.draw_calls); break;
+            case Kind::Storage: take_total(record, run.storage_ms, run.storage_calls); break;
+            case Kind::Blits: take_total(record, run.blits_ms, run.blit_calls); break;
+            case Kind::Configs: take_total(record, run.configs_ms, run.config_calls); break;
             case Kind::Submitted: run.submitted_ms = since_exec(record.at_ns); break;
             case Kind::Finished: run.finished_ms = since_exec(record.at_ns); break;
             case Kind::Presented:
