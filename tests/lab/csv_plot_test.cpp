@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "lab/csv.hpp"
 #include "lab/plot.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -23,19 +22,8 @@ std::string read_text(const std::string& path) {
 // Files in a fresh temporary folder, removed with it.
 class LabFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/iklab-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& name : made_) std::remove(name.c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string path(const std::string& name) {
-        made_.push_back(dir_ + "/" + name);
-        return made_.back();
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.ready()); }
+    std::string path(const std::string& name) const { return folder_.path(name); }
 
     static std::vector<Lab::SolverRun> runs() {
         Lab::SolverRun a;
@@ -52,8 +40,7 @@ protected:
         return {a, b, refused};
     }
 
-    std::string dir_;
-    std::vector<std::string> made_;
+    TempFolder folder_{"iklab-test"};
 };
 
 TEST_F(LabFiles, CsvHoldsEveryIterationOfEveryGoal) {
@@ -78,8 +65,8 @@ TEST_F(LabFiles, CsvHoldsEveryIterationOfEveryGoal) {
 
 TEST_F(LabFiles, CsvThatCannotBeWrittenSaysWhere) {
     std::string error;
-    EXPECT_FALSE(Lab::write_csv(dir_ + "/missing/run.csv", runs(), error));
-    EXPECT_EQ(error.rfind(dir_ + "/missing/run.csv: cannot write: ", 0), 0u) << error;
+    EXPECT_FALSE(Lab::write_csv(path("missing/run.csv"), runs(), error));
+    EXPECT_EQ(error.rfind(path("missing/run.csv") + ": cannot write: ", 0), 0u) << error;
 }
 
 TEST_F(LabFiles, PlotIsAPngDrawnFromTheCsv) {

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lab/lab.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -84,17 +83,9 @@ std::string without_cpu_time(const std::string& out) {
 
 class LabRunFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/iklab-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::remove(csv().c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string csv() const { return dir_ + "/run.csv"; }
-    std::string dir_;
+    void SetUp() override { ASSERT_TRUE(folder_.ready()); }
+    std::string csv() const { return folder_.path("run.csv"); }
+    TempFolder folder_{"iklab-run"};
 };
 
 TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
@@ -159,7 +150,7 @@ TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
 // A chain of three free ball joints has 9 degrees of freedom, one more than pinv takes: its row
 // carries pinv's own refusal and the other solvers are measured as usual.
 TEST_F(LabRunFiles, ASolverThatRefusesTheChainGetsItsMessageInTheTable) {
-    const std::string scene = dir_ + "/nine.json";
+    const std::string scene = folder_.path("nine.json");
     {
         std::ofstream file(scene);
         file << R"({"name": "nine",
@@ -173,7 +164,6 @@ TEST_F(LabRunFiles, ASolverThatRefusesTheChainGetsItsMessageInTheTable) {
  "effectors": [{"body": "d", "offset": [0, 0.5, 0], "goal": [1, 1, 0]}]})";
     }
     const Outcome outcome = run({"--scene", scene, "--goals", "3", "--iterations", "2", "--solvers", "pinv,dls"});
-    std::remove(scene.c_str());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     std::string pinv_row, dls_row;
     for (const std::string& line : lines_of(outcome.out)) {

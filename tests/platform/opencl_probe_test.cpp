@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
 
 #include "platform/opencl_probe.hpp"
 #include "support/check_recorder.hpp"
+#include "support/temp_folder.hpp"
 
 class OpenCLProbe : public CheckedTest {};
 
@@ -15,9 +15,9 @@ TEST_F(OpenCLProbe, NoPlatformListMeansNoPlatforms) {
     GTEST_SKIP() << "built without an OpenCL loader: the probe reports no platform without asking anyone";
 #endif
     // The loader reads OCL_ICD_VENDORS on its first call: an empty folder lists no platform.
-    char folder[] = "/tmp/ikdemo-no-icd-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("OCL_ICD_VENDORS", folder, 1);
+    const TempFolder folder("ikdemo-no-icd");
+    ASSERT_TRUE(folder.ready());
+    setenv("OCL_ICD_VENDORS", folder.folder().c_str(), 1);
 
     Sarn::probe_opencl_platforms();
     EXPECT_EQ(Sarn::opencl_platform_count, 0u);
@@ -29,5 +29,4 @@ TEST_F(OpenCLProbe, NoPlatformListMeansNoPlatforms) {
         "implementations are available.  See this file for more information."});
     Sarn::free_opencl_platforms();
     EXPECT_EQ(Sarn::opencl_platforms, nullptr);
-    rmdir(folder);
 }

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +5,7 @@
 
 #include "scene/scene.hpp"
 #include "support/check_recorder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -189,13 +188,9 @@ TEST_F(SceneErrorsTest, MessagesStayOnOneLine) {
 
 class SceneFilesTest : public SceneErrorsTest {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("scene_files_test." + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    std::filesystem::path folder_;
+    void SetUp() override { ASSERT_TRUE(folder_.ready()); }
+    std::string path(const std::string& name) const { return folder_.path(name); }
+    TempFolder folder_{"scene_files_test"};
 };
 
 TEST_F(SceneFilesTest, FilesThatCannotBeReadAreNamed) {
