@@ -43,6 +43,7 @@
 #include "graphics/shading/shader_program.hpp"
 #include "kinematics/effector.hpp"
 #include "platform/frame_base.hpp"
+#include "support/sample_statistics.hpp"
 
 namespace {
 
@@ -344,18 +345,6 @@ Difference compare(const std::vector<unsigned char>& a, const std::vector<unsign
         d.largest = std::max(d.largest, most);
     }
     return d;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0.0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }

@@ -16,7 +16,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,15 +25,15 @@
 #include "app/app_state.hpp"
 #include "app/demo_lifecycle.hpp"
 #include "app/lab/lab_frame.hpp"
-#include "platform/frame_base.hpp"
-#include "platform/frame_timer.hpp"
+#include "frame_loop.hpp"
 #include "platform/message.hpp"
-#include "platform/native_window.hpp"
-#include "platform/window_procedure.hpp"
+#include "support/sample_statistics.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using FrameLoop::Clock;
+using FrameLoop::ms_between;
+using FrameLoop::send;
 
 constexpr double TWO_PI = 6.283185307179586;
 // The drag circles this point of the window (over the ground, clear of the panel) once every
@@ -44,32 +43,12 @@ constexpr int DRAG_CENTRE_Y = 560;
 constexpr int DRAG_RADIUS = 120;
 constexpr int DRAG_PERIOD = 120;
 
-double ms_between(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
 // CPU time of the whole process, the renderer's threads included, in milliseconds: the work a
 // frame costs, which a loaded machine stretches less than the wall-clock time.
 double process_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-void send(App::Lab::LabFrame& frame, Sarn::MessageKind kind, int x = 0, int y = 0) {
-    Sarn::Message message;
-    message.window = frame.native_window->handle;
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    Sarn::window_procedure(message);
 }
 
 // The pointer's next place on the drag circle.
@@ -80,37 +59,23 @@ void drag_step(App::Lab::LabFrame& frame, int i) {
 }
 
 void measure_capped(App::Lab::LabFrame& frame, int seconds) {
-    Sarn::FrameTimer clk(10);
-    std::vector<double> per_second;
-    const Clock::time_point start = Clock::now();
-    int frames = 0;
-    int second = 1;
     int i = 0;
     int solving_frames = 0;
-    double first_frame_ms = -1.0;
-    while (second <= seconds) {
+    const FrameLoop::CappedRun run = FrameLoop::run_capped(seconds, [&] {
         drag_step(frame, i++);
         Sarn::process_messages();
         frame.lab().frame_step();
         if (frame.lab().primary().iterations > 0) ++solving_frames;
         frame.draw();
         frame.swap_buffers();
-        clk.limit(60.0);
-        if (first_frame_ms < 0.0) first_frame_ms = ms_between(start, Clock::now());
-        ++frames;
-        if (ms_between(start, Clock::now()) >= 1000.0 * second) {
-            per_second.push_back(frames);
-            frames = 0;
-            ++second;
-        }
-    }
-    const double worst = *std::min_element(per_second.begin(), per_second.end());
+    });
+    const double worst = *std::min_element(run.per_second.begin(), run.per_second.end());
     std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged: median %.1f fps, worst second %.0f fps\n",
-                seconds, frame.panel_shown() ? "shown" : "hidden", frame.lab().ghosts().size(), median(per_second),
-                worst);
+                seconds, frame.panel_shown() ? "shown" : "hidden", frame.lab().ghosts().size(),
+                median(run.per_second), worst);
     std::printf("  first frame %.0f ms; the shown method solved in %d of %d frames; frames per second:",
-                first_frame_ms, solving_frames, i);
-    for (double f : per_second) std::printf(" %.0f", f);
+                run.first_frame_ms, solving_frames, run.iterations);
+    for (double f : run.per_second) std::printf(" %.0f", f);
     std::printf("\n");
 }
 

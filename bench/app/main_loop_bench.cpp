@@ -14,7 +14,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,71 +25,31 @@
 #include "app/demo_lifecycle.hpp"
 #include "app/my_frame.hpp"
 #include "app/scene.hpp"
+#include "frame_loop.hpp"
 #include "kinematics/effector.hpp"
-#include "platform/frame_base.hpp"
-#include "platform/frame_timer.hpp"
 #include "platform/message.hpp"
-#include "platform/native_window.hpp"
-#include "platform/window_procedure.hpp"
+#include "support/sample_statistics.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0.0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
-}
-
-void send(App::MyFrame& frame, Sarn::MessageKind kind, int x = 0, int y = 0) {
-    Sarn::Message message;
-    message.window = frame.native_window->handle;
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    Sarn::window_procedure(message);
-}
+using FrameLoop::Clock;
+using FrameLoop::ms_between;
+using FrameLoop::send;
 
 // The loop of main, capped at 60 frames per second, counting frames per wall-clock second.
 void measure_capped(App::MyFrame& frame, int seconds) {
-    Sarn::FrameTimer clk(10);
-    std::vector<double> per_second;
-    const Clock::time_point start = Clock::now();
-    int frames = 0;
-    int second = 1;
-    double first_frame_ms = -1.0;
-    while (second <= seconds) {
+    const FrameLoop::CappedRun run = FrameLoop::run_capped(seconds, [&] {
         Sarn::process_messages();
         App::step_solver();
         frame.update(true);
-        clk.limit(60.0);
-        if (first_frame_ms < 0.0) first_frame_ms = ms_since(start);
-        ++frames;
-        if (ms_since(start) >= 1000.0 * second) {
-            per_second.push_back(frames);
-            frames = 0;
-            ++second;
-        }
-    }
-    const double worst = *std::min_element(per_second.begin(), per_second.end());
+    });
+    const double worst = *std::min_element(run.per_second.begin(), run.per_second.end());
     std::printf("capped loop, %d s: median %.1f fps, worst second %.0f fps, mean %.1f fps\n", seconds,
-                median(per_second), worst, mean(per_second));
+                median(run.per_second), worst, mean(run.per_second));
     // The driver compiles its shader variants during the first frame, which the first second
     // pays for.
-    std::printf("  first frame %.0f ms; frames per second:", first_frame_ms);
-    for (double f : per_second) std::printf(" %.0f", f);
+    std::printf("  first frame %.0f ms; frames per second:", run.first_frame_ms);
+    for (double f : run.per_second) std::printf(" %.0f", f);
     std::printf("\n");
 }
 
@@ -109,11 +68,11 @@ void measure_split(App::MyFrame& frame, const char* situation, int iterations,
         const Clock::time_point t3 = Clock::now();
         frame.swap_buffers();
         const Clock::time_point t4 = Clock::now();
-        messages.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        solver.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        draw.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-        present.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
-        total.push_back(std::chrono::duration<double, std::milli>(t4 - t0).count());
+        messages.push_back(ms_between(t0, t1));
+        solver.push_back(ms_between(t1, t2));
+        draw.push_back(ms_between(t2, t3));
+        present.push_back(ms_between(t3, t4));
+        total.push_back(ms_between(t0, t4));
     }
     std::printf("%-12s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.1f\n", situation, median(messages), median(solver),
                 median(draw), median(present), median(total), mean(total), 1000.0 / median(total));

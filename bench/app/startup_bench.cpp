@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "startup_probe.hpp"
+#include "support/sample_statistics.hpp"
 #include "x_client.hpp"
 
 extern char** environ;
@@ -87,13 +88,6 @@ struct Run {
     double maxrss_mib = -1;       // ru_maxrss after exit
     std::string error;
 };
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // A field of /proc/<pid>/status in KiB, or -1.
 long status_kib(pid_t pid, const char* field) {

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "demo_chain.hpp"
+#include "support/sample_statistics.hpp"
 
 namespace {
 
@@ -172,12 +173,6 @@ double thread_seconds() {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 // Per-solve time of `batch` solves from the rest pose.
