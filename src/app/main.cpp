@@ -12,6 +12,7 @@
 #include "app/lab/lab_frame.hpp"
 #include "app/lab/lab_loop.hpp"
 #include "app/standard_streams.hpp"
+#include "base/output_file.hpp"
 #include "kinematics/solvers/solver.hpp"
 #include "platform/frame_timer.hpp"
 #include "scene/scene.hpp"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int TIMER_HISTORY = 10;
+constexpr int FAILED = 1;
 constexpr int USAGE_ERROR = 2;
 constexpr const char* PROGRAM = "ikdemo";
 
@@ -61,6 +63,16 @@ int main(int argc, char** argv) {
         lab.scene_source = options.scene;
     }
 
+    // Opened before any frame runs, so a folder that cannot take the picture is known at once.
+    OutputFile screenshot;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        if (!screenshot.open(options.screenshot, error)) {
+            std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
+            return FAILED;
+        }
+    }
+
     App::DemoOptions demo;
     demo.make_frame = [&lab]() -> App::MyFrame* { return new App::Lab::LabFrame(std::move(lab)); };
     auto* frame = static_cast<App::Lab::LabFrame*>(App::start_demo(demo));
@@ -69,7 +81,8 @@ int main(int argc, char** argv) {
         Sarn::FrameTimer clk(TIMER_HISTORY);
         App::Lab::LoopLimits limits;
         limits.frames = options.frames;
-        limits.screenshot = options.screenshot;
+        if (screenshot.is_open()) limits.screenshot = &screenshot;
+        limits.screenshot_name = options.screenshot;
         status = App::Lab::run_lab(*frame, clk, limits);
         App::stop_graphics(frame);
     }

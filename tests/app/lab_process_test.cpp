@@ -6,19 +6,25 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/display.hpp"
+#include "support/temp_folder.hpp"
 
 extern char** environ;
 
@@ -39,9 +45,35 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// Sets the largest file a child started meanwhile may write (a full disk, as the child sees
+// it: writes beyond it fail with EFBIG instead of ending it with SIGXFSZ); the test's own
+// limits come back with the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t saved_handler_ = SIG_DFL;
+};
+
 // Runs the demo with `arguments`, its standard output and error going to files, without
-// DISPLAY when `with_display` is false; kills it if it has not ended within `timeout`.
-Outcome run_demo(const std::vector<std::string>& arguments, bool with_display, std::chrono::seconds timeout) {
+// DISPLAY when `with_display` is false; kills it if it has not ended within `timeout`. With
+// `file_size_limit` (bytes, 0 for none) the demo's disk is full beyond that size.
+Outcome run_demo(const std::vector<std::string>& arguments, bool with_display, std::chrono::seconds timeout,
+                 rlim_t file_size_limit = 0) {
     const std::string base = ::testing::TempDir() + "lab_process_test." + std::to_string(getpid());
     const std::string out_path = base + ".out", err_path = base + ".err";
     posix_spawn_file_actions_t actions;
@@ -57,7 +89,12 @@ Outcome run_demo(const std::vector<std::string>& arguments, bool with_display, s
     env.push_back(nullptr);
     pid_t pid = -1;
     Outcome outcome;
-    const bool spawned = posix_spawn(&pid, IKDEMO_EXECUTABLE, &actions, nullptr, argv.data(), env.data()) == 0;
+    bool spawned = false;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (file_size_limit > 0) limit = std::make_unique<FileSizeLimit>(file_size_limit);
+        spawned = posix_spawn(&pid, IKDEMO_EXECUTABLE, &actions, nullptr, argv.data(), env.data()) == 0;
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (!spawned) return outcome;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -111,11 +148,14 @@ TEST(LabProcessTest, MistakesGiveTheirLineAndStatusTwo) {
         {{"--scene"}, "ikdemo: --scene needs a value", true},
         {{"--scene", "/nonexistent-folder/chain.json"}, "ikdemo: /nonexistent-folder/chain.json", false},
         {{"--scene", "no-such-bundled-scene"}, "ikdemo: ", false},
+        // Checked before any frame runs (no display is given here).
+        {{"--screenshot", "/nonexistent-folder/shot.png", "--frames", "1"}, "ikdemo: /nonexistent-folder/shot.png: ", false},
     };
     for (const Case& c : cases) {
         const std::string where = ::testing::PrintToString(c.arguments);
         const Outcome outcome = run_demo(c.arguments, false, 10s);
-        EXPECT_EQ(exit_code(outcome), 2) << where << "\n" << outcome.err;
+        const int expected_status = c.arguments[0] == "--screenshot" && !c.usage_follows ? 1 : 2;
+        EXPECT_EQ(exit_code(outcome), expected_status) << where << "\n" << outcome.err;
         EXPECT_EQ(outcome.out, "") << where;
         const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
         EXPECT_EQ(first.rfind(c.first_line, 0), 0u) << where << ": " << outcome.err;
@@ -155,6 +195,62 @@ TEST(LabProcessTest, ScreenshotWritesTheWindowsPictureAfterItsFrames) {
     const Outcome unwritable = run_demo({"--screenshot", "/nonexistent-folder/shot.png", "--frames", "1"}, true, 30s);
     EXPECT_EQ(exit_code(unwritable), 1);
     EXPECT_EQ(unwritable.err.rfind("ikdemo: /nonexistent-folder/shot.png: ", 0), 0u) << unwritable.err;
+}
+
+// A scene path that names a pipe or a device is refused at once with one line: reading one
+// would wait until someone writes to it, or never end.
+TEST(LabProcessTest, AScenePathThatIsNoRegularFileIsRefusedAtOnce) {
+    TempFolder folder("lab_process_test");
+    ASSERT_TRUE(folder.ready());
+    const std::string fifo = folder.path("scene.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        const Outcome outcome = run_demo({"--scene", path}, false, 10s);
+        EXPECT_TRUE(outcome.exited) << path << ": still reading after 10 s";
+        EXPECT_EQ(exit_code(outcome), 2) << path;
+        EXPECT_EQ(outcome.err.rfind("ikdemo: " + path + ": cannot read: ", 0), 0u) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+}
+
+// A screenshot that cannot be written leaves whatever was at its path as it was: a link to a
+// device stays a link (libpng's own writer removed it, device or not), an older picture
+// stays whole on a full disk. The failure is one line naming the path and the system's reason.
+TEST(LabProcessTest, AFailedScreenshotLeavesWhatWasThere) {
+    IKDEMO_NEED_DISPLAY();
+    TempFolder folder("lab_process_test");
+    ASSERT_TRUE(folder.ready());
+    const std::string link = folder.path("linked.png");
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    const std::string older = folder.path("older.png");
+    std::ofstream(older) << "an older picture";
+    struct Case {
+        std::string path;
+        rlim_t file_size_limit;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {link, 0, "No space left on device"},
+        {older, 4096, "File too large"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run_demo({"--screenshot", c.path, "--frames", "1"}, true, 30s, c.file_size_limit);
+        EXPECT_EQ(exit_code(outcome), 1) << c.path << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("ikdemo: " + c.path + ": ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0) << "the link was removed";
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(slurp(older), "an older picture");
+    // Nothing else is left in the folder: no half-written temporary file.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.folder())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

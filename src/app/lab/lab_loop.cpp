@@ -40,8 +40,9 @@ int run_lab(LabFrame& frame, Sarn::FrameTimer& clk, const LoopLimits& limits) {
         frame.set_loop_figures(figures_of(clk));
         frame.draw();
         if (limits.frames > 0 && ++drawn >= limits.frames) {
-            if (!limits.screenshot.empty()) {
-                const std::string error = save_screenshot(limits.screenshot, frame.size.width, frame.size.height);
+            if (limits.screenshot != nullptr) {
+                const std::string error =
+                    save_screenshot(*limits.screenshot, limits.screenshot_name, frame.size.width, frame.size.height);
                 if (!error.empty()) {
                     std::fprintf(stderr, "ikdemo: %s\n", error.c_str());
                     status = 1;

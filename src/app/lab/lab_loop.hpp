@@ -2,6 +2,8 @@
 
 #include <string>
 
+class OutputFile;
+
 namespace Sarn {
 class FrameTimer;
 }
@@ -11,10 +13,12 @@ namespace App::Lab {
 class LabFrame;
 
 // When the loop ends by itself: after `frames` frames (0: only when the window closes),
-// saving the last one to `screenshot` (a PNG path, empty for none) before it is presented.
+// saving the last one into `screenshot` (opened before the loop, null for none), named
+// `screenshot_name`, before it is presented.
 struct LoopLimits {
     int frames = 0;
-    std::string screenshot;
+    OutputFile* screenshot = nullptr;
+    std::string screenshot_name;
 };
 
 // The window's loop: messages, one frame of the lab's solving, draw, present, at most 60
