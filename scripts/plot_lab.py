@@ -38,10 +38,11 @@ def least_errors(errors):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("csv")
-    parser.add_argument("png")
-    parser.add_argument("--tolerance", type=float, required=True)
+    parser.add_argument("csv", nargs="?")
+    parser.add_argument("png", nargs="?")
+    parser.add_argument("--tolerance", type=float)
     parser.add_argument("--title", default="")
+    parser.add_argument("--check", action="store_true", help="only check that matplotlib is there")
     args = parser.parse_args()
 
     try:
@@ -50,8 +51,15 @@ def main():
         import matplotlib.pyplot as plt
     except ImportError as error:
         sys.exit(f"plot_lab.py: matplotlib is missing ({error}); install Debian's python3-matplotlib")
+    if args.check:
+        return 0
+    if args.csv is None or args.png is None or args.tolerance is None:
+        parser.error("CSV, PNG and --tolerance are needed")
 
-    errors = read_errors(args.csv)
+    try:
+        errors = read_errors(args.csv)
+    except (OSError, ValueError, KeyError) as error:
+        sys.exit(f"plot_lab.py: {args.csv}: cannot read: {error}")
     if not errors:
         sys.exit(f"plot_lab.py: {args.csv}: no data")
     least = least_errors(errors)
@@ -93,7 +101,11 @@ def main():
     if args.title:
         figure.suptitle(args.title)
     figure.tight_layout()
-    figure.savefig(args.png, dpi=80)
+    # The format is given, so the file is written under exactly the name given.
+    try:
+        figure.savefig(args.png, dpi=80, format="png")
+    except OSError as error:
+        sys.exit(f"plot_lab.py: {args.png}: cannot write: {error.strerror or error}")
     return 0
 
 

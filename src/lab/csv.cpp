@@ -1,33 +1,42 @@
 #include "lab/csv.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+
+#include "base/output_file.hpp"
 
 namespace Lab {
 
-bool write_csv(const std::string& path, const std::vector<SolverRun>& runs, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        error = path + ": cannot write: " + std::strerror(errno);
-        return false;
-    }
-    std::fputs("solver,goal,kind,iteration,error\n", file);
+namespace {
+
+// Lines are handed to the file in chunks of about this size: few writes, little memory.
+constexpr std::size_t CHUNK_BYTES = 1 << 16;
+
+}  // namespace
+
+bool write_csv(OutputFile& file, const std::vector<SolverRun>& runs, std::string& error) {
+    std::string chunk = "solver,goal,kind,iteration,error\n";
+    chunk.reserve(CHUNK_BYTES + 256);
+    char line[256];
     for (const SolverRun& run : runs)
         for (GoalKind kind : {GoalKind::Reachable, GoalKind::Unreachable}) {
             const std::vector<Trace>& traces = kind == GoalKind::Reachable ? run.reachable : run.unreachable;
             for (std::size_t g = 0; g < traces.size(); ++g)
-                for (std::size_t i = 0; i < traces[g].errors.size(); ++i)
-                    std::fprintf(file, "%s,%zu,%s,%zu,%.9g\n", run.label.c_str(), g, kind_name(kind), i,
-                                 static_cast<double>(traces[g].errors[i]));
+                for (std::size_t i = 0; i < traces[g].errors.size(); ++i) {
+                    const int length = std::snprintf(line, sizeof line, "%s,%zu,%s,%zu,%.9g\n", run.label.c_str(), g,
+                                                     kind_name(kind), i, static_cast<double>(traces[g].errors[i]));
+                    chunk.append(line, static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
+                    if (chunk.size() < CHUNK_BYTES) continue;
+                    if (!file.write(chunk, error)) return false;
+                    chunk.clear();
+                }
         }
-    const bool written = !std::ferror(file);
-    const int saved_errno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        error = path + ": cannot write: " + std::strerror(written ? errno : saved_errno);
-        return false;
-    }
-    return true;
+    return file.write(chunk, error) && file.commit(error);
+}
+
+bool write_csv(const std::string& path, const std::vector<SolverRun>& runs, std::string& error) {
+    OutputFile file;
+    return file.open(path, error) && write_csv(file, runs, error);
 }
 
 }  // namespace Lab

@@ -1,14 +1,12 @@
 #include "lab/lab.hpp"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "base/output_file.hpp"
 #include "kinematics/solvers/solver.hpp"
 #include "kinematics/system.hpp"
 #include "lab/csv.hpp"
@@ -19,33 +17,13 @@
 #include "lab/random.hpp"
 #include "lab/summary.hpp"
 #include "lab/table.hpp"
+#include "lab/temporary_file.hpp"
 #include "lab/trial.hpp"
 #include "scene/scene.hpp"
 
 namespace Lab {
 
 namespace {
-
-// A CSV for the plot alone, removed when done.
-class TemporaryFile {
-public:
-    TemporaryFile() {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/iklab-XXXXXX.csv";
-        const int fd = mkstemps(pattern.data(), 4);
-        if (fd >= 0) {
-            close(fd);
-            path = pattern;
-        }
-    }
-    ~TemporaryFile() {
-        if (!path.empty()) std::remove(path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    std::string path;  // empty if none could be made
-};
 
 std::string describe_run(const Scenes::Scene& scene, const LabOptions& options, int dof_count) {
     char text[512];
@@ -69,10 +47,19 @@ std::vector<SolverChoice> chosen_solvers(const LabOptions& options) {
 std::string apply_settings(Brakel::Solvers::SolverBase& solver, const std::vector<ParameterSetting>& settings) {
     for (const ParameterSetting& setting : settings) {
         if (setting.solver != solver.name()) continue;
-        if (solver.set_parameter(setting.parameter, setting.value)) continue;
         std::string names;
-        for (const Brakel::Solvers::Parameter& parameter : solver.parameters())
+        for (const Brakel::Solvers::Parameter& parameter : solver.parameters()) {
             names += (names.empty() ? "" : ", ") + parameter.name;
+            // The solver would clamp a value out of its range, and the table would then
+            // describe a run nobody asked for.
+            if (parameter.name != setting.parameter) continue;
+            if (setting.value >= parameter.min && setting.value <= parameter.max) break;
+            char range[160];
+            std::snprintf(range, sizeof range, " takes a value from %g to %g, not %g", static_cast<double>(parameter.min),
+                          static_cast<double>(parameter.max), static_cast<double>(setting.value));
+            return "--set: " + setting.solver + "." + setting.parameter + range;
+        }
+        if (solver.set_parameter(setting.parameter, setting.value)) continue;
         return "--set: " + setting.solver + " has no parameter '" + setting.parameter + "' (" +
                (names.empty() ? "it has none" : "it has " + names) + ")";
     }
@@ -122,35 +109,35 @@ SolverSet make_solvers(const LabOptions& options) {
     return set;
 }
 
-// Whether `path` can be written, checked before a long run rather than after it: the file is
-// opened for appending, which changes nothing in one that exists, and one made for the check is
-// removed again. An error line, empty when good.
-std::string check_writable(const std::string& path) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    std::FILE* file = std::fopen(path.c_str(), "a");
-    if (file == nullptr) return path + ": cannot write: " + std::strerror(errno);
-    std::fclose(file);
-    if (!existed) std::remove(path.c_str());
+// Where the CSV and the plot go, opened before the run: a folder that cannot be written, or a
+// pipe nobody reads, is known before the run's full time has passed.
+struct Outputs {
+    OutputFile csv;
+    OutputFile plot;
+};
+
+// Opens the outputs the options ask for; an error line, empty when good.
+std::string open_outputs(const LabOptions& options, Outputs& outputs) {
+    std::string error;
+    if (!options.csv_path.empty() && !outputs.csv.open(options.csv_path, error)) return error;
+    if (!options.plot_path.empty() && !outputs.plot.open(options.plot_path, error)) return error;
     return "";
 }
 
 // Writes the CSV and draws the plot the options ask for; an error line, empty when good.
-std::string write_files(const LabOptions& options, const Scenes::Scene& scene, const std::vector<SolverRun>& runs) {
+std::string write_files(const LabOptions& options, const Scenes::Scene& scene, const std::vector<SolverRun>& runs,
+                        Outputs& outputs) {
     std::string error;
-    if (!options.csv_path.empty() && !write_csv(options.csv_path, runs, error)) return error;
-    if (options.plot_path.empty()) return "";
-
-    TemporaryFile temporary;
-    std::string csv_path = options.csv_path;
-    if (csv_path.empty()) {
-        if (temporary.path.empty()) return "cannot make a temporary file for the plot's data";
-        csv_path = temporary.path;
-        if (!write_csv(csv_path, runs, error)) return error;
-    }
+    if (outputs.csv.is_open() && !write_csv(outputs.csv, runs, error)) return error;
+    if (!outputs.plot.is_open()) return "";
+    // The script reads a CSV of its own: the one asked for may be a pipe or standard output.
+    TemporaryFile data(".csv");
+    if (data.path.empty()) return "cannot make a temporary file for the plot's data";
+    if (!write_csv(data.path, runs, error)) return error;
     char title[256];
     std::snprintf(title, sizeof title, "%s: %d goals, K = %d, tolerance %g, seed %u", scene.name.c_str(),
                   options.goals, options.iterations, static_cast<double>(options.tolerance), options.seed);
-    if (!draw_plot(csv_path, options.plot_path, options.tolerance, title, error)) return error;
+    if (!draw_plot(data.path, outputs.plot, options.tolerance, title, error)) return error;
     return "";
 }
 
@@ -162,6 +149,10 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         out << usage_text();
         return EXIT_DONE;
     }
+    if (parsed.kind == ParsedArguments::Kind::Version) {
+        out << "iklab " << IKLAB_VERSION << "\n";
+        return EXIT_DONE;
+    }
     SolverSet set;
     if (parsed.kind == ParsedArguments::Kind::Run) set = make_solvers(parsed.options);
     if (parsed.kind == ParsedArguments::Kind::UsageError || !set.error.empty()) {
@@ -170,12 +161,17 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     const LabOptions& options = parsed.options;
 
-    for (const std::string* path : {&options.csv_path, &options.plot_path}) {
-        const std::string error = path->empty() ? "" : check_writable(*path);
-        if (!error.empty()) {
-            err << "iklab: " << error << "\n";
-            return EXIT_FAILED;
-        }
+    // Everything that can fail is tried before the run, which can take minutes.
+    std::string error;
+    if (!options.plot_path.empty() && !check_plotting(error)) {
+        err << "iklab: " << error << "\n";
+        return EXIT_FAILED;
+    }
+    Outputs outputs;
+    error = open_outputs(options, outputs);
+    if (!error.empty()) {
+        err << "iklab: " << error << "\n";
+        return EXIT_FAILED;
     }
 
     Scenes::LoadResult loaded = Scenes::load_scene(options.scene);
@@ -201,12 +197,15 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         }
     }
 
-    out << describe_run(scene, options, static_cast<int>(supported_dofs(*scene.system).size()));
-    if (!set.parameters.empty()) out << "parameters:\n" << set.parameters;
-    out << "\n" << format_table(summarize(runs, options.tolerance, scene.reach)) << "\n" << table_legend();
-    out.flush();
+    // Standard output carries the CSV or the plot when asked to ("-"); the table then goes to
+    // standard error.
+    std::ostream& table = options.csv_path == "-" || options.plot_path == "-" ? err : out;
+    table << describe_run(scene, options, static_cast<int>(supported_dofs(*scene.system).size()));
+    if (!set.parameters.empty()) table << "parameters:\n" << set.parameters;
+    table << "\n" << format_table(summarize(runs, options.tolerance, scene.reach)) << "\n" << table_legend();
+    table.flush();
 
-    const std::string error = write_files(options, scene, runs);
+    error = write_files(options, scene, runs, outputs);
     if (!error.empty()) {
         err << "iklab: " << error << "\n";
         return EXIT_FAILED;

@@ -112,6 +112,11 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
             parsed.kind = ParsedArguments::Kind::Help;
             return parsed;
         }
+        if (option == "--version") {
+            if (has_value) return usage_error(option + " takes no value");
+            parsed.kind = ParsedArguments::Kind::Version;
+            return parsed;
+        }
         static const std::vector<std::string> with_value = {"--scene",      "--solvers",   "--goals", "--seed",
                                                             "--iterations", "--tolerance", "--csv",   "--plot",
                                                             "--set"};
@@ -159,13 +164,15 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
             (option == "--csv" ? options.csv_path : options.plot_path) = value;
         }
     }
+    if (options.csv_path == "-" && options.plot_path == "-")
+        return usage_error("--csv and --plot cannot both go to standard output ('-')");
     return parsed;
 }
 
 std::string usage_text() {
     return "usage: iklab [--scene NAME|FILE] [--solvers LIST] [--goals N] [--seed S]\n"
            "             [--iterations K] [--tolerance T] [--set SOLVER.PARAMETER=VALUE]...\n"
-           "             [--csv FILE] [--plot FILE.png]\n"
+           "             [--csv FILE] [--plot FILE.png] [--help] [--version]\n"
            "\n"
            "Measures inverse-kinematics methods on one scene: every solver starts from the\n"
            "scene's rest pose for each of the same N reachable and N unreachable goals and\n"
@@ -175,15 +182,22 @@ std::string usage_text() {
            "  --solvers LIST     comma-separated: pinv, transpose, dls, sdls, ccd, each with an\n"
            "                     optional :exact or :rotated for the Jacobian's axes, e.g.\n"
            "                     pinv:exact,dls [all, each with its default axes]\n"
-           "  --goals N          reachable goals, and as many unreachable ones [1000]\n"
+           "  --goals N          reachable goals, and as many unreachable ones, 1 to 1000000 [1000]\n"
            "  --seed S           seed of the goal sampler [1]\n"
-           "  --iterations K     iterations per goal [50]\n"
+           "  --iterations K     iterations per goal, 1 to 100000 [50]\n"
            "  --tolerance T      a goal is met once every effector is within T [0.001]\n"
            "  --set S.P=V        set parameter P of every solver S measured, e.g. dls.lambda=0.5\n"
-           "                     (the table's header lists each solver's parameters)\n"
+           "                     within the parameter's range (the table's header lists each\n"
+           "                     solver's parameters)\n"
            "  --csv FILE         write every goal's error after every iteration\n"
-           "  --plot FILE.png    draw convergence curves and success shares (python3-matplotlib)\n"
+           "  --plot FILE.png    draw convergence curves and success shares (python3-matplotlib),\n"
+           "                     as a PNG under exactly that name\n"
            "  --help             show this text\n"
+           "  --version          show the version\n"
+           "\n"
+           "A file appears whole once written, or not at all: it is written beside its name and\n"
+           "renamed into place. FILE '-' is standard output (the table then goes to standard\n"
+           "error); a named pipe is written straight through and must have a reader.\n"
            "\n"
            "Exit status: 0 done, 1 the scene, a file or the plot failed, 2 usage error.\n";
 }

@@ -36,10 +36,10 @@ struct LabOptions {
     std::vector<ParameterSetting> settings;
 };
 
-// The outcome of reading the command line: options to run, a request for help, or a usage
+// The outcome of reading the command line: options to run, a request for help or the version, or a usage
 // error with one line saying what is wrong.
 struct ParsedArguments {
-    enum class Kind { Run, Help, UsageError };
+    enum class Kind { Run, Help, Version, UsageError };
     Kind kind = Kind::Run;
     LabOptions options;
     std::string error;

@@ -1,123 +1,39 @@
 // The executable's command line as a user meets it: --help, --version, the usage errors and
 // the scene that fails to load (all before any window: they run without a display), and
 // --screenshot, which runs headless frames and writes the window's picture.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/display.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Outcome {
-    bool exited = false;
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Sets the largest file a child started meanwhile may write (a full disk, as the child sees
-// it: writes beyond it fail with EFBIG instead of ending it with SIGXFSZ); the test's own
-// limits come back with the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, saved_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t saved_handler_ = SIG_DFL;
-};
-
-// Runs the demo with `arguments`, its standard output and error going to files, without
-// DISPLAY when `with_display` is false; kills it if it has not ended within `timeout`. With
-// `file_size_limit` (bytes, 0 for none) the demo's disk is full beyond that size.
+// Runs the demo with `arguments`, without DISPLAY when `with_display` is false; kills it if
+// it has not ended within `timeout`. With `file_size_limit` (bytes, 0 for none) the demo's
+// disk is full beyond that size.
 Outcome run_demo(const std::vector<std::string>& arguments, bool with_display, std::chrono::seconds timeout,
                  rlim_t file_size_limit = 0) {
-    const std::string base = ::testing::TempDir() + "lab_process_test." + std::to_string(getpid());
-    const std::string out_path = base + ".out", err_path = base + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv = {const_cast<char*>(IKDEMO_EXECUTABLE)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (with_display || std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-    env.push_back(nullptr);
-    pid_t pid = -1;
-    Outcome outcome;
-    bool spawned = false;
-    {
-        std::unique_ptr<FileSizeLimit> limit;
-        if (file_size_limit > 0) limit = std::make_unique<FileSizeLimit>(file_size_limit);
-        spawned = posix_spawn(&pid, IKDEMO_EXECUTABLE, &actions, nullptr, argv.data(), env.data()) == 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return outcome;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!outcome.exited) {
-        if (waitpid(pid, &outcome.status, WNOHANG) == pid) {
-            outcome.exited = true;
-        } else if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            break;
-        } else {
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-    outcome.out = slurp(out_path);
-    outcome.err = slurp(err_path);
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    return outcome;
-}
-
-int exit_code(const Outcome& outcome) {
-    return outcome.exited && WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+    ProgramRun run;
+    run.arguments = arguments;
+    run.with_display = with_display;
+    run.timeout = timeout;
+    run.file_size_limit = file_size_limit;
+    return run_program(IKDEMO_EXECUTABLE, run);
 }
 
 TEST(LabProcessTest, HelpAndVersionAnswerOnStandardOutput) {

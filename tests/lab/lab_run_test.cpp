@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,12 @@ TEST(LabRun, ExitStatusSaysWhatWentWrong) {
         // Checked before the run, which would otherwise take its full time first.
         {{"--csv", "/nonexistent/run.csv"}, 1, "iklab: /nonexistent/run.csv: cannot write: ", false},
         {{"--plot", "/nonexistent/run.png"}, 1, "iklab: /nonexistent/run.png: cannot write: ", false},
+        // A value out of a parameter's range is refused, not clamped behind the user's back.
+        {{"--goals", "2", "--set", "dls.lambda=-1"}, 2, "iklab: --set: dls.lambda takes a value from 0.001 to 10, not -1", true},
+        {{"--goals", "2", "--set", "dls.lambda=1e308"}, 2, "iklab: --set: dls.lambda takes a value from 0.001 to 10, not inf", true},
+        // A control character in a path cannot reach the terminal.
+        {{"--csv", "/nonexistent/\x1b[31mred.csv"}, 1, "iklab: /nonexistent/?[31mred.csv: cannot write: ", false},
+        {{"--csv", "-", "--plot", "-"}, 2, "iklab: --csv and --plot cannot both go to standard output", true},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.arguments);
@@ -79,6 +86,14 @@ std::string without_cpu_time(const std::string& out) {
         kept += (in_table ? line.substr(0, line.find_last_not_of(' ', line.find_last_of(' ')) + 1) : line) + "\n";
     }
     return kept;
+}
+
+TEST(LabRun, VersionAnswersOnStandardOutput) {
+    const Outcome outcome = run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.rfind("iklab ", 0), 0u) << outcome.out;
+    EXPECT_EQ(lines_of(outcome.out).size(), 1u) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
 }
 
 class LabRunFiles : public ::testing::Test {
@@ -177,6 +192,37 @@ TEST_F(LabRunFiles, ASolverThatRefusesTheChainGetsItsMessageInTheTable) {
     for (std::string field; fields >> field;) figures.push_back(field);
     EXPECT_EQ(figures.size(), 9u) << outcome.out;
     EXPECT_EQ(dls_row.find("refused"), std::string::npos) << outcome.out;
+}
+
+// Without what the plot needs, iklab says so before the run: no table is printed, since the
+// run never started.
+TEST_F(LabRunFiles, AMissingPlotterIsFoundBeforeTheRun) {
+    const char* before = std::getenv("IKDEMO_PYTHON");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("IKDEMO_PYTHON", "/nonexistent/python3", 1);
+    const Outcome outcome = run({"--goals", "50", "--plot", folder_.path("run.png")});
+    if (before != nullptr)
+        setenv("IKDEMO_PYTHON", saved.c_str(), 1);
+    else
+        unsetenv("IKDEMO_PYTHON");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("iklab: cannot run /nonexistent/python3 for the plot: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(lines_of(outcome.err).size(), 1u) << outcome.err;
+}
+
+// The plot is written under the name given, extension or not.
+TEST_F(LabRunFiles, ThePlotTakesTheNameGiven) {
+    const Outcome outcome = run({"--goals", "2", "--iterations", "2", "--plot", folder_.path("noext")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"noext"});
+    std::ifstream png(folder_.path("noext"), std::ios::binary);
+    std::string magic(8, '\0');
+    png.read(magic.data(), 8);
+    EXPECT_EQ(magic, std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 }  // namespace
