@@ -113,7 +113,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     std::string pattern = folder_of(target_) + "/." + name_of(target_) + ".XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error = failure("cannot write in " + printable(folder_of(target_)), errno);
+        error = failure("cannot write", errno);
         return false;
     }
     temporary_ = pattern;
