@@ -8,14 +8,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/lab/error_plot.hpp"
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/lab_frame.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/system.hpp"
 #include "demo_frame_fixture.hpp"
+#include "scene/scene.hpp"
+#include "support/temp_folder.hpp"
 #include "x_client.hpp"
 
 namespace {
@@ -273,6 +279,127 @@ TEST_F(LabFrameTest, ABadScenePathTypedIntoThePanelShowsItsErrorAndKeepsTheScene
     EXPECT_TRUE(lab_frame->panel_shown());
     EXPECT_EQ(App::system, shown);
     EXPECT_EQ(lab_frame->lab().scene_source(), "built-in");
+}
+
+// Whether the pixel at window point (x, y), top-left origin, is within `slack` of `rgb` in
+// every channel.
+bool pixel_near(const Pixels& picture, int width, int height, int x, int y, unsigned rgb, int slack) {
+    const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+    const int want[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                         static_cast<int>(rgb & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(picture[at + c] - want[c]) > slack) return false;
+    return true;
+}
+
+// The error plot has room, a log scale and the tolerance marked: while the goal is out of reach
+// the curve runs well above the tolerance line, and below it once the chain is there.
+TEST_F(LabFrameTest, TheErrorPlotShowsTheErrorAgainstTheTolerance) {
+    open(new LabFrame(with_panel()));
+    App::effector->goal = Vec3f(6.0f, 0.0f, 6.0f);
+    frames(10);
+    App::effector->goal = Vec3f(1.0f, 1.0f, 1.0f);
+    frames(10);
+    const Pixels picture = iterate();
+    const App::Lab::ItemRect& plot = item("error_plot");
+    ASSERT_GE(plot.bottom - plot.top, 60.0f) << "the plot has no height";
+    ASSERT_GE(plot.right - plot.left, 250.0f) << "the plot has no width";
+    std::set<int> curve_columns;
+    int curve_top = 10000, curve_bottom = -1;
+    std::map<int, int> tolerance_rows;  // row -> pixels of the tolerance's colour
+    for (int y = static_cast<int>(plot.top); y <= static_cast<int>(plot.bottom) + 1; ++y)
+        for (int x = static_cast<int>(plot.left); x < static_cast<int>(plot.right); ++x) {
+            if (pixel_near(picture, 1024, 768, x, y, App::Lab::ERROR_CURVE_RGB, 40)) {
+                curve_columns.insert(x);
+                curve_top = std::min(curve_top, y);
+                curve_bottom = std::max(curve_bottom, y);
+            }
+            if (pixel_near(picture, 1024, 768, x, y, App::Lab::ERROR_TOLERANCE_RGB, 40)) ++tolerance_rows[y];
+        }
+    EXPECT_GE(curve_columns.size(), 200u) << "the curve does not run across the plot";
+    int tolerance_row = -1;
+    for (const auto& [row, count] : tolerance_rows)
+        if (count > 0.6f * (plot.right - plot.left)) tolerance_row = row;
+    ASSERT_GE(tolerance_row, 0) << "no tolerance line";
+    // Distances of about 2 and of a tiny fraction of the tolerance lie decades apart.
+    EXPECT_LT(curve_top, tolerance_row - 20) << "the error's peak is not drawn above the tolerance";
+    EXPECT_GT(curve_bottom, tolerance_row + 5) << "the error after arriving is not drawn below the tolerance";
+}
+
+// A press that comes with the pointer's move onto the panel, in the same instant (a quick hand
+// at a low frame rate), is the panel's: the box clicked is ticked and the goal behind it stays.
+TEST_F(LabFrameTest, APressArrivingWithTheMoveOntoThePanelIsThePanels) {
+    open(new LabFrame(with_panel()));
+    frames(2);
+    // The panel moved by its title bar over the middle of the ground.
+    const App::Lab::ItemRect panel = item("window");
+    drag(panel.left + 60, panel.top + 8, panel.left + 400, panel.top + 98);
+    pointer_to(900, 700);
+    const Vec3f goal = App::effector->goal;
+    const App::Lab::ItemRect& box = item("compare");
+    // The move and the press, with no frame between them.
+    x.move_pointer(window(), static_cast<int>(box.left + 6), static_cast<int>(box.centre_y()));
+    x.button(1, true);
+    ASSERT_TRUE(until([&] { return frame->input->mouse_left; }));
+    frames(2);
+    x.button(1, false);
+    ASSERT_TRUE(until([&] { return !frame->input->mouse_left; }));
+    frames(2);
+    EXPECT_TRUE(lab_frame->lab().compare());
+    EXPECT_EQ(App::effector->goal, goal) << "the press reached the scene behind the panel";
+}
+
+// After the window was 1 x 1 the panel's title bar is back on screen, where a drag moves it.
+TEST_F(LabFrameTest, ThePanelStaysReachableAfterTheWindowWasTiny) {
+    open(new LabFrame(with_panel()));
+    frames(2);
+    x.resize(window(), 1, 1);
+    ASSERT_TRUE(until([&] { return frame->size.width == 1 && frame->size.height == 1; }));
+    frames(3);
+    x.resize(window(), 1024, 768);
+    ASSERT_TRUE(until([&] { return frame->size.width == 1024 && frame->size.height == 768; }));
+    frames(3);
+    const App::Lab::ItemRect panel = item("window");
+    EXPECT_GE(panel.left, 0.0f);
+    EXPECT_GE(panel.top, 0.0f);
+    EXPECT_LE(panel.left + 60.0f, 1024.0f);
+    drag(panel.left + 40, panel.top + 8, panel.left + 140, panel.top + 58);
+    EXPECT_EQ(item("window").left, panel.left + 100) << "the title bar did not take the drag";
+}
+
+// On a scene with many effectors and a method with long parameter names, every control and
+// label lies inside the panel: rows of choices wrap, sliders leave their labels room.
+TEST_F(LabFrameTest, EveryLabelFitsInThePanel) {
+    TempFolder folder("lab_frame_gl_test");
+    ASSERT_TRUE(folder.ready());
+    std::string bodies = R"({"name": "root", "to_child_joint": [0, 0.2, 0]})";
+    std::string joints, effectors;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "arm" + std::to_string(i);
+        bodies += R"(, {"name": ")" + name + R"(", "to_parent_joint": [0, -0.3, 0]})";
+        joints += std::string(i == 0 ? "" : ", ") + R"({"type": "ball", "parent": "root", "child": ")" + name +
+                  R"(", "axes": ["z"], "angles": {"z": )" + std::to_string(i * 22 - 170) + "}}";
+        effectors += std::string(i == 0 ? "" : ", ") + R"({"body": ")" + name + R"(", "offset": [0, 0.3, 0], "goal": [0, 1, 0]})";
+    }
+    const std::string scene = folder.path("sixteen.json");
+    std::ofstream(scene) << R"({"name": "sixteen", "bodies": [)" << bodies << R"(], "joints": [)" << joints
+                         << R"(], "effectors": [)" << effectors << "]}";
+    LabOptions options = with_panel();
+    Scenes::LoadResult loaded = App::Lab::Lab::load(scene);
+    ASSERT_NE(loaded.scene, nullptr) << loaded.error;
+    options.scene = std::move(loaded.scene);
+    options.scene_source = scene;
+    options.solver = "sdls";
+    open(new LabFrame(std::move(options)));
+    frames(3);
+    ASSERT_NE(lab_frame->panel().item("drag:effector 16"), nullptr);
+    ASSERT_NE(lab_frame->panel().item("parameter:gamma_max"), nullptr);
+    const App::Lab::ItemRect panel = item("window");
+    for (const auto& [key, rect] : lab_frame->panel().items()) {
+        if (key == "window") continue;
+        EXPECT_LE(rect.right, panel.right - 4.0f) << key << " reaches past the panel's edge";
+        EXPECT_GE(rect.left, panel.left) << key;
+    }
 }
 
 }  // namespace

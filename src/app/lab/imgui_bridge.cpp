@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_opengl3.h>
 
 #include <cstdint>
@@ -199,6 +200,17 @@ bool ImGuiBridge::wants_pointer() const { return context_ != nullptr && ImGui::G
 
 bool ImGuiBridge::wants_keyboard() const { return context_ != nullptr && ImGui::GetIO().WantCaptureKeyboard; }
 
-
+bool ImGuiBridge::claims_press(int x, int y) const {
+    if (context_ == nullptr) return false;
+    if (ImGui::IsAnyItemActive()) return true;
+    const ImVec2 point(static_cast<float>(x), static_cast<float>(y));
+    // ImGui's public calls only answer for the pointer as of the last frame, so its window
+    // list is read directly; tooltips follow the pointer and never take a press.
+    for (const ImGuiWindow* window : context_->Windows)
+        if (window->WasActive && !window->Hidden && !(window->Flags & ImGuiWindowFlags_Tooltip) &&
+            window->Rect().Contains(point))
+            return true;
+    return false;
+}
 
 }  // namespace App::Lab

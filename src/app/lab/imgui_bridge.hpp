@@ -43,6 +43,10 @@ public:
     // the scene must not get them.
     bool wants_pointer() const;
     bool wants_keyboard() const;
+    // Whether a button pressed now at (x, y) belongs to ImGui: the point lies on one of its
+    // windows as last drawn, or one of its widgets is being used (a slider or a window held).
+    // Unlike wants_pointer() it does not wait for a frame to see where the pointer went.
+    bool claims_press(int x, int y) const;
 
     // Which font was loaded: the file, or empty for ImGui's built-in one.
     const std::string& font_file() const { return font_file_; }

@@ -30,7 +30,9 @@ LabFrame::LabFrame(LabOptions options) {
 
 LabFrame::~LabFrame() = default;
 
-bool LabFrame::pointer_taken() const { return panel_shown_ && bridge_.wants_pointer(); }
+bool LabFrame::pointer_taken() const {
+    return panel_shown_ && (bridge_.wants_pointer() || pressed_on_panel_[0] || pressed_on_panel_[1] || pressed_on_panel_[2]);
+}
 
 bool LabFrame::keyboard_taken() const { return panel_shown_ && bridge_.wants_keyboard(); }
 
@@ -56,11 +58,21 @@ void LabFrame::handle_event(EventMouseScroll& event) {
     MyFrame::handle_event(event);
 }
 
-void LabFrame::button(int index, bool down) { bridge_.mouse_button(index, down); }
+// The press's own position decides, not last frame's hover: a pointer that moved onto the
+// panel and pressed in the same instant (a quick hand at a low frame rate) presses the panel.
+bool LabFrame::button(int index, bool down) {
+    bridge_.mouse_button(index, down);
+    if (down) {
+        pressed_on_panel_[index] = panel_shown_ && bridge_.claims_press(input->mouse_position.x, input->mouse_position.y);
+        return !pressed_on_panel_[index];
+    }
+    // A release always reaches the scene too, which then knows the button is up.
+    pressed_on_panel_[index] = false;
+    return true;
+}
 
 void LabFrame::handle_event(EventMouseButtonLeftDown& event) {
-    button(0, true);
-    if (!pointer_taken()) MyFrame::handle_event(event);
+    if (button(0, true)) MyFrame::handle_event(event);
 }
 
 void LabFrame::handle_event(EventMouseButtonLeftUp& event) {
@@ -69,8 +81,7 @@ void LabFrame::handle_event(EventMouseButtonLeftUp& event) {
 }
 
 void LabFrame::handle_event(EventMouseButtonRightDown& event) {
-    button(1, true);
-    if (!pointer_taken()) MyFrame::handle_event(event);
+    if (button(1, true)) MyFrame::handle_event(event);
 }
 
 void LabFrame::handle_event(EventMouseButtonRightUp& event) {
@@ -79,8 +90,7 @@ void LabFrame::handle_event(EventMouseButtonRightUp& event) {
 }
 
 void LabFrame::handle_event(EventMouseButtonMiddleDown& event) {
-    button(2, true);
-    if (!pointer_taken()) MyFrame::handle_event(event);
+    if (button(2, true)) MyFrame::handle_event(event);
 }
 
 void LabFrame::handle_event(EventMouseButtonMiddleUp& event) {

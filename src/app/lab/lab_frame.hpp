@@ -67,12 +67,16 @@ private:
     // Whether ImGui has the pointer or the keyboard now; never while the panel is hidden.
     bool pointer_taken() const;
     bool keyboard_taken() const;
-    void button(int index, bool down);
+    // Hands a press or release of button `index` (0 left, 1 right, 2 middle) to ImGui and
+    // returns whether the scene gets it: a press on the panel is the panel's until released.
+    bool button(int index, bool down);
 
     Lab lab_;
     ImGuiBridge bridge_;
     Panel panel_;
     bool panel_shown_ = false;
+    // Buttons pressed while the panel claimed them, the scene kept out until their release.
+    bool pressed_on_panel_[3] = {};
     LoopFigures figures_;
 };
 

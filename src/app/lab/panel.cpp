@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/scene.hpp"
+#include "app/lab/error_plot.hpp"
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/lab.hpp"
 #include "kinematics/effector.hpp"
@@ -20,7 +22,12 @@ namespace {
 constexpr float PANEL_X = 10.0f;
 constexpr float PANEL_Y = 10.0f;
 constexpr float PANEL_WIDTH = 330.0f;
-constexpr float PLOT_HEIGHT = 70.0f;
+constexpr float PLOT_HEIGHT = 90.0f;
+// How much of the panel's title bar stays on screen whatever the window's size was.
+constexpr float TITLE_KEPT = 80.0f;
+// Longer messages (a path can be thousands of characters) are cut here in the panel, whole in
+// their tooltip, so they never push the controls out of the panel.
+constexpr std::size_t SHOWN_MESSAGE_CHARS = 240;
 const ImVec4 ERROR_COLOUR(1.0f, 0.4f, 0.4f, 1.0f);
 
 // The keys and pointer actions of the window, one line each.
@@ -33,6 +40,39 @@ constexpr const char* KEY_LINES[] = {
     "H or F1: show or hide this panel",
     "Escape: quit",
 };
+
+// `text` cut to SHOWN_MESSAGE_CHARS, with an ellipsis when cut (never inside a UTF-8 sequence).
+std::string elided(const std::string& text) {
+    if (text.size() <= SHOWN_MESSAGE_CHARS) return text;
+    std::size_t cut = SHOWN_MESSAGE_CHARS;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+// A wrapped message that stays short in the panel; the whole text shows when hovered.
+void wrapped_message(const std::string& text) {
+    const std::string shown = elided(text);
+    ImGui::TextWrapped("%s", shown.c_str());
+    if (shown.size() != text.size() && ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+        ImGui::TextUnformatted(text.c_str(), text.c_str() + std::min<std::size_t>(text.size(), 4096));
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
+
+// Starts the next of a row of items on the same line when it fits there, else on a new one.
+void same_line_if_fits(float next_width) {
+    const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + next_width;
+    if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
+}
+
+// The width a radio button or checkbox labelled `label` takes.
+float toggle_width(const char* label) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
+}
 
 ImVec4 tint_colour(const std::string& method) {
     const Vec3f tint = ghost_tint(method);
@@ -53,11 +93,22 @@ const ItemRect* Panel::item(const std::string& key) const {
 }
 
 void Panel::draw(Lab& lab, const LoopFigures& figures) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const auto last = items_.find("window");
+    if (last == items_.end()) {
+        ImGui::SetNextWindowPos(ImVec2(PANEL_X, PANEL_Y), ImGuiCond_FirstUseEver);
+    } else {
+        // A window made tiny (even 1 x 1) and large again must find its panel's title bar on
+        // screen: ImGui only keeps a corner of it visible, wherever that leaves the title.
+        const ImVec2 was(last->second.left, last->second.top);
+        const ImVec2 kept(std::clamp(was.x, 0.0f, std::max(0.0f, display.x - TITLE_KEPT)),
+                          std::clamp(was.y, 0.0f, std::max(0.0f, display.y - ImGui::GetFrameHeight())));
+        if (kept.x != was.x || kept.y != was.y) ImGui::SetNextWindowPos(kept, ImGuiCond_Always);
+    }
     items_.clear();
-    ImGui::SetNextWindowPos(ImVec2(PANEL_X, PANEL_Y), ImGuiCond_FirstUseEver);
     // As tall as its contents and no taller: every pixel of the panel is blended over the
     // scene each frame, which the software renderer pays for. Within the window it scrolls.
-    const float height = ImGui::GetIO().DisplaySize.y - 2.0f * PANEL_Y;
+    const float height = display.y - 2.0f * PANEL_Y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(PANEL_WIDTH, 0.0f), ImVec2(PANEL_WIDTH, height > 100.0f ? height : 100.0f));
     if (ImGui::Begin("Inverse kinematics lab", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         draw_scene(lab);
@@ -74,14 +125,15 @@ void Panel::draw(Lab& lab, const LoopFigures& figures) {
 
 void Panel::draw_scene(Lab& lab) {
     if (!ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) return;
-    ImGui::Text("Shown: %s", lab.scene_source().c_str());
+    wrapped_message("Shown: " + lab.scene_source());
     std::string chosen;
+    bool first = true;
     for (const std::string& name : Scenes::bundled_scene_names()) {
+        if (!first) same_line_if_fits(ImGui::CalcTextSize(name.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x);
+        first = false;
         if (ImGui::Button(name.c_str())) chosen = name;
         remember("scene:" + name);
-        ImGui::SameLine();
     }
-    ImGui::NewLine();
     ImGui::SetNextItemWidth(-60.0f);
     const bool entered = ImGui::InputTextWithHint("##path", "scene file", &scene_path_,
                                                   ImGuiInputTextFlags_EnterReturnsTrue);
@@ -91,7 +143,7 @@ void Panel::draw_scene(Lab& lab) {
     if (!chosen.empty()) scene_error_ = lab.open_scene(chosen);
     if (!scene_error_.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
-        ImGui::TextWrapped("%s", scene_error_.c_str());
+        wrapped_message(scene_error_);
         ImGui::PopStyleColor();
         remember("scene_error");
     }
@@ -100,31 +152,37 @@ void Panel::draw_scene(Lab& lab) {
     if (effectors.size() > 1) {
         ImGui::Text("Drag:");
         for (size_t i = 0; i < effectors.size(); ++i) {
-            ImGui::SameLine();
             char label[32];
             std::snprintf(label, sizeof label, "effector %zu", i + 1);
+            same_line_if_fits(toggle_width(label));
             if (ImGui::RadioButton(label, App::effector == effectors[i])) App::effector = effectors[i];
+            remember(std::string("drag:") + label);
         }
     }
 }
 
 void Panel::draw_solver(Lab& lab) {
     if (!ImGui::CollapsingHeader("Solver", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    bool first = true;
     for (const std::string& name : Brakel::Solvers::solver_names()) {
+        if (!first) same_line_if_fits(toggle_width(name.c_str()));
+        first = false;
         if (ImGui::RadioButton(name.c_str(), lab.method() == name) && lab.method() != name) lab.select_method(name);
         remember("solver:" + name);
-        ImGui::SameLine();
     }
-    ImGui::NewLine();
     if (lab.classic()) {
         ImGui::TextDisabled("classic: rotated axes, %d iterations", lab.iterations());
     } else {
         Brakel::Solvers::SolverBase& solver = lab.solver();
         for (const Brakel::Solvers::Parameter& parameter : solver.parameters()) {
             float value = parameter.value;
+            // The slider leaves room for its label inside the panel.
+            ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(parameter.name.c_str()).x -
+                                    ImGui::GetStyle().ItemInnerSpacing.x);
             if (ImGui::SliderFloat(parameter.name.c_str(), &value, parameter.min, parameter.max, "%.4g",
                                    ImGuiSliderFlags_Logarithmic))
                 solver.set_parameter(parameter.name, value);
+            remember("parameter:" + parameter.name);
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", parameter.description.c_str());
         }
     }
@@ -158,12 +216,11 @@ void Panel::draw_readouts(const Lab& lab, const LoopFigures& figures) {
         ImGui::Text("all methods this frame: %.3f ms", all);
     }
     ImGui::Text("frame time: %.1f ms, %.1f fps", figures.frame_ms, figures.fps);
-    const std::vector<float> history = lab.error_history();
-    const float highest = *std::max_element(history.begin(), history.end());
-    char overlay[48];
-    std::snprintf(overlay, sizeof overlay, "error, max %.3g", highest);
-    ImGui::PlotLines("##error", history.data(), static_cast<int>(history.size()), 0, overlay, 0.0f,
-                     highest > 0.0f ? highest : 1.0f, ImVec2(-1.0f, PLOT_HEIGHT));
+    // The width is the panel's own: a width relative to the region left collapses to a sliver
+    // while the window sizes itself to its contents.
+    const float width = PANEL_WIDTH - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    draw_error_plot(lab.error_history(), GOAL_TOLERANCE, width, PLOT_HEIGHT);
+    remember("error_plot");
 }
 
 void Panel::draw_compare(Lab& lab) {

@@ -31,9 +31,12 @@ public:
     const std::string& scene_error() const { return scene_error_; }
 
     // Where the widget with key `key` was drawn in the last frame ("solver:dls",
-    // "compare", "scene_path", "scene_error", "window"), or nullptr when it was not drawn.
+    // "compare", "scene_path", "scene_error", "error_plot", "parameter:lambda", "drag:effector 2",
+    // "window"), or nullptr when it was not drawn.
     // The window's tests aim the pointer with it.
     const ItemRect* item(const std::string& key) const;
+    // Every widget remembered in the last frame, by key.
+    const std::map<std::string, ItemRect>& items() const { return items_; }
 
 private:
     void remember(const std::string& key);
