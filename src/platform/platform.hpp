@@ -3,6 +3,7 @@
 // Everything of the platform layer Sarn: windows and their events, the OpenGL context, frame
 // timing, the OpenCL probe and the text helpers.
 
+#include "platform/clipboard.hpp"
 #include "platform/context.hpp"
 #include "platform/events.hpp"
 #include "platform/flags.hpp"

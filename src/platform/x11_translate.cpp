@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include "platform/x11_translate.hpp"
+#include "platform/x11_selection.hpp"
 
 #include "platform/key_codes.hpp"
 #include "platform/native_window.hpp"
@@ -174,6 +175,8 @@ int geometry_messages(NativeWindow& window, Point position, Extent size, Message
 }
 
 int translate_event(const XEvent& event, Message (&out)[MAX_MESSAGES_PER_EVENT]) {
+    // Selections are held by a window of their own, which no frame owns.
+    if (handle_selection_event(event)) return 0;
     NativeWindow* window = NativeWindow::find(event.xany.window);
     if (window == nullptr) return 0;
     switch (event.type) {

@@ -23,6 +23,7 @@
 #include "scene/scene.hpp"
 #include "support/temp_folder.hpp"
 #include "x_client.hpp"
+#include "x_selection_owner.hpp"
 
 namespace {
 
@@ -145,6 +146,64 @@ protected:
         XTestFakeKeyEvent(x.display(), code, True, CurrentTime);
         XTestFakeKeyEvent(x.display(), code, False, CurrentTime);
         XSync(x.display(), False);
+        frames(1);
+    }
+
+    // Keys pressed together, as a hand does: the modifiers first, then `symbol`.
+    void chord(std::initializer_list<KeySym> modifiers, KeySym symbol) {
+        XSetInputFocus(x.display(), window(), RevertToParent, CurrentTime);
+        for (KeySym modifier : modifiers) XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), modifier), True, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(x.display(), symbol);
+        XTestFakeKeyEvent(x.display(), code, True, CurrentTime);
+        XTestFakeKeyEvent(x.display(), code, False, CurrentTime);
+        for (KeySym modifier : modifiers) XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), modifier), False, CurrentTime);
+        XSync(x.display(), False);
+        frames(2);
+    }
+
+    // What pasting `selection` gives another program, asked for while the loop runs.
+    std::string read_selection(const char* selection) {
+        Display* dpy = x.display();
+        const Window requestor = XCreateSimpleWindow(dpy, x.root(), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(dpy, "LAB_FRAME_TEST", False);
+        XConvertSelection(dpy, XInternAtom(dpy, selection, False), XInternAtom(dpy, "UTF8_STRING", False), property,
+                          requestor, CurrentTime);
+        XSync(dpy, False);
+        XEvent answer{};
+        std::string text = "(no answer)";
+        if (until([&] { return XCheckTypedWindowEvent(dpy, requestor, SelectionNotify, &answer) == True; }) &&
+            answer.xselection.property != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, requestor, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
+                               &remaining, &data);
+            text = data != nullptr ? std::string(reinterpret_cast<char*>(data), count) : "";
+            if (data != nullptr) XFree(data);
+        }
+        XDestroyWindow(dpy, requestor);
+        return text;
+    }
+
+    // Empties the path field and pastes into it the way `how` says, then presses Return.
+    void paste_into_path_field(const std::string& how) {
+        const App::Lab::ItemRect field = item("scene_path");
+        click_at(field.left + 20, field.centre_y());
+        chord({XK_Control_L}, XK_a);
+        type_key(XK_BackSpace);
+        if (how == "ctrl+v") {
+            chord({XK_Control_L}, XK_v);
+        } else if (how == "shift+insert") {
+            chord({XK_Shift_L}, XK_Insert);
+        } else {
+            x.button(2, true);
+            ASSERT_TRUE(until([&] { return frame->input->mouse_middle; }));
+            x.button(2, false);
+            ASSERT_TRUE(until([&] { return !frame->input->mouse_middle; }));
+            frames(3);
+        }
+        type_key(XK_Return);
         frames(1);
     }
 
@@ -400,6 +459,53 @@ TEST_F(LabFrameTest, EveryLabelFitsInThePanel) {
         EXPECT_LE(rect.right, panel.right - 4.0f) << key << " reaches past the panel's edge";
         EXPECT_GE(rect.left, panel.left) << key;
     }
+}
+
+// The path field pastes as X programs do, from text another program holds: Ctrl+V and
+// Shift+Insert take the CLIPBOARD, the middle button the PRIMARY selection. Ctrl+C hands the
+// field's text to other programs.
+TEST_F(LabFrameTest, ThePathFieldPastesAndCopiesThroughTheXSelections) {
+    open(new LabFrame(with_panel()));
+    frames(2);
+    struct Case {
+        const char* selection;
+        const char* how;
+    };
+    const Case cases[] = {{"CLIPBOARD", "ctrl+v"}, {"CLIPBOARD", "shift+insert"}, {"PRIMARY", "middle"}};
+    for (const Case& c : cases) {
+        const std::string path = std::string("pasted/") + c.how + ".json";
+        XSelectionOwner owner(c.selection, path);
+        ASSERT_TRUE(owner.owned()) << c.selection;
+        paste_into_path_field(c.how);
+        // The pasted path was opened, and failed: its own error names it.
+        EXPECT_TRUE(until([&] { return lab_frame->panel().scene_error().rfind(path + ":", 0) == 0; }))
+            << c.how << ": " << lab_frame->panel().scene_error();
+    }
+    const App::Lab::ItemRect field = item("scene_path");
+    click_at(field.left + 20, field.centre_y());
+    chord({XK_Control_L}, XK_a);
+    chord({XK_Control_L}, XK_c);
+    EXPECT_EQ(read_selection("CLIPBOARD"), "pasted/middle.json");
+}
+
+// A path error thousands of characters long stays a few lines, and the controls below it stay
+// in the panel.
+TEST_F(LabFrameTest, ALongPathErrorLeavesTheControlsInThePanel) {
+    open(new LabFrame(with_panel()));
+    frames(2);
+    const std::string path = "nowhere/" + std::string(3000, 'x') + ".json";
+    {
+        XSelectionOwner owner("CLIPBOARD", path);
+        ASSERT_TRUE(owner.owned());
+        paste_into_path_field("ctrl+v");
+    }
+    ASSERT_TRUE(until([&] { return lab_frame->panel().scene_error().rfind(path + ":", 0) == 0; }))
+        << lab_frame->panel().scene_error().substr(0, 80);
+    frames(1);
+    const App::Lab::ItemRect& error = item("scene_error");
+    EXPECT_LE(error.bottom - error.top, 120.0f) << "the error takes the panel";
+    const App::Lab::ItemRect& panel = item("window");
+    EXPECT_LE(item("compare").bottom, panel.bottom) << "the controls below the error left the panel";
 }
 
 }  // namespace

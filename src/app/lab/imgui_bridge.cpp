@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/lab/font_lookup.hpp"
+#include "platform/clipboard.hpp"
 
 namespace App::Lab {
 
@@ -113,6 +114,13 @@ void ImGuiBridge::start() {
     io.LogFilename = nullptr;
     io.BackendPlatformName = "ikdemo";
     map_keys(io);
+    io.ClipboardUserData = this;
+    io.SetClipboardTextFn = [](void*, const char* text) { Sarn::set_selection_text(Sarn::Selection::Clipboard, text); };
+    io.GetClipboardTextFn = [](void* user) -> const char* {
+        auto* bridge = static_cast<ImGuiBridge*>(user);
+        bridge->clipboard_ = Sarn::get_selection_text(Sarn::Selection::Clipboard);
+        return bridge->clipboard_.c_str();
+    };
     ImGui::StyleColorsDark();
     font_file_ = load_font(io);
     // The renderer fetches its own OpenGL entry points (ImGui's small gl3w loader, through
@@ -147,19 +155,36 @@ void ImGuiBridge::key(int code, bool down, bool ctrl, bool shift, bool alt) {
         if (down) key_pressed_[code] = true;
     }
     // The modifiers' own keys say it too, whichever event reports them first.
-    io.KeyCtrl = ctrl || (code == KEY_CONTROL && down);
-    io.KeyShift = shift || (code == KEY_SHIFT && down);
-    io.KeyAlt = alt || (code == KEY_ALT && down);
+    ctrl_held_ = ctrl || (code == KEY_CONTROL && down);
+    shift_held_ = shift || (code == KEY_SHIFT && down);
+    alt_held_ = alt || (code == KEY_ALT && down);
     if (!down) {
-        if (code == KEY_CONTROL) io.KeyCtrl = false;
-        if (code == KEY_SHIFT) io.KeyShift = false;
-        if (code == KEY_ALT) io.KeyAlt = false;
+        if (code == KEY_CONTROL) ctrl_held_ = false;
+        if (code == KEY_SHIFT) shift_held_ = false;
+        if (code == KEY_ALT) alt_held_ = false;
     }
+    // A chord released before the next frame (Ctrl+V at a low frame rate) still reaches ImGui
+    // as a chord: the modifiers held at a key's press stay down with it for that frame.
+    if (down && code != KEY_CONTROL && code != KEY_SHIFT && code != KEY_ALT) {
+        ctrl_pressed_ = ctrl_pressed_ || ctrl_held_;
+        shift_pressed_ = shift_pressed_ || shift_held_;
+        alt_pressed_ = alt_pressed_ || alt_held_;
+    }
+    io.KeyCtrl = ctrl_held_;
+    io.KeyShift = shift_held_;
+    io.KeyAlt = alt_held_;
 }
 
 void ImGuiBridge::character(std::uint32_t code_point) {
     if (context_ == nullptr) return;
     ImGui::GetIO().AddInputCharacter(code_point);
+}
+
+void ImGuiBridge::paste_at(int x, int y, const std::string& text) {
+    if (context_ == nullptr || text.empty()) return;
+    mouse_move(x, y);
+    paste_text_ = text;
+    paste_stage_ = 1;
 }
 
 void ImGuiBridge::focus(bool gained) {
@@ -177,11 +202,24 @@ void ImGuiBridge::new_frame(int width, int height, float seconds) {
         io.MouseDown[i] = button_held_[i] || button_pressed_[i];
         button_pressed_[i] = false;
     }
+    // The field takes the click in one frame and the text in the next, once it is active.
+    if (paste_stage_ == 1) {
+        io.MouseDown[0] = true;
+        paste_stage_ = 2;
+    } else if (paste_stage_ == 2) {
+        io.AddInputCharactersUTF8(paste_text_.c_str());
+        paste_text_.clear();
+        paste_stage_ = 0;
+    }
     static_assert(KEYS <= IM_ARRAYSIZE(io.KeysDown), "ImGui keeps 512 keys");
     for (int i = 0; i < KEYS; ++i) {
         io.KeysDown[i] = key_held_[i] || key_pressed_[i];
         key_pressed_[i] = false;
     }
+    io.KeyCtrl = ctrl_held_ || ctrl_pressed_;
+    io.KeyShift = shift_held_ || shift_pressed_;
+    io.KeyAlt = alt_held_ || alt_pressed_;
+    ctrl_pressed_ = shift_pressed_ = alt_pressed_ = false;
     // The renderer makes its font texture in its first NewFrame.
     ImGui_ImplOpenGL3_NewFrame();
     if (!font_unfiltered_) {

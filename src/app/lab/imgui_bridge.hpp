@@ -12,6 +12,7 @@ namespace App::Lab {
 // typed characters, focus) and the window size and frame time once per frame, and the bridge
 // draws ImGui's lists with ImGui's OpenGL 3 renderer into the framebuffer bound for drawing.
 // Nothing of ImGui exists until start(), so a program that never shows a panel pays nothing.
+// ImGui's copy and paste go to the X selection CLIPBOARD.
 class ImGuiBridge {
 public:
     ImGuiBridge() = default;
@@ -32,6 +33,9 @@ public:
     // A key by its virtual-key code with the modifiers held at that moment.
     void key(int code, bool down, bool ctrl, bool shift, bool alt);
     void character(std::uint32_t code_point);
+    // Pastes `text` into the text field at (x, y), as X programs do on a middle click there:
+    // a click that puts the field's cursor there, then the text as typed.
+    void paste_at(int x, int y, const std::string& text);
     void focus(bool gained);
 
     // Begins an ImGui frame for a window of width x height pixels, `seconds` after the last.
@@ -63,6 +67,12 @@ private:
     bool button_pressed_[BUTTONS] = {};
     bool key_held_[KEYS] = {};
     bool key_pressed_[KEYS] = {};
+    bool ctrl_held_ = false, shift_held_ = false, alt_held_ = false;
+    bool ctrl_pressed_ = false, shift_pressed_ = false, alt_pressed_ = false;
+    // A paste in progress (paste_at): 1 the click goes down, 2 it comes up and the text follows.
+    int paste_stage_ = 0;
+    std::string paste_text_;
+    std::string clipboard_;  // what ImGui last read from the clipboard, kept while it reads
     std::string font_file_;
     bool font_unfiltered_ = false;  // the font atlas set to unfiltered sampling
 };

@@ -4,6 +4,7 @@
 
 #include "app/lab/ghost_drawing.hpp"
 #include "app/lab/ghost_tints.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/events.hpp"
 #include "scene/scene.hpp"
 
@@ -89,8 +90,17 @@ void LabFrame::handle_event(EventMouseButtonRightUp& event) {
     MyFrame::handle_event(event);
 }
 
+// The middle button pastes the PRIMARY selection into the text field it lands on, as in
+// every X program.
 void LabFrame::handle_event(EventMouseButtonMiddleDown& event) {
-    if (button(2, true)) MyFrame::handle_event(event);
+    if (button(2, true)) {
+        MyFrame::handle_event(event);
+        return;
+    }
+    const ItemRect* field = panel_.item("scene_path");
+    const Sarn::Point at = input->mouse_position;
+    if (field != nullptr && at.x >= field->left && at.x < field->right && at.y >= field->top && at.y < field->bottom)
+        bridge_.paste_at(at.x, at.y, Sarn::get_selection_text(Sarn::Selection::Primary));
 }
 
 void LabFrame::handle_event(EventMouseButtonMiddleUp& event) {
