@@ -77,6 +77,30 @@ private:
     std::vector<Container> open_;
 };
 
+// "LINE:COLUMN" of the 1-based byte position `byte` of `text`.
+std::string line_and_column(const std::string& text, std::size_t byte) {
+    const std::size_t index = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    return std::to_string(line) + ":" + std::to_string(index - line_start + 1);
+}
+
+// The parser's own explanation without its "[json.exception.NAME.ID] " prefix and, for a
+// parse error, without the "parse error at line L, column C: " that is given separately.
+std::string parser_detail(const std::string& what) {
+    const std::size_t bracket = what.find("] ");
+    std::string detail = bracket == std::string::npos ? what : what.substr(bracket + 2);
+    const std::string parse_error = "parse error";
+    const std::size_t colon = detail.find(": ");
+    if (detail.compare(0, parse_error.size(), parse_error) == 0 && colon != std::string::npos) detail = detail.substr(colon + 2);
+    return detail;
+}
+
 }  // namespace
 
 nlohmann::json parse_without_duplicate_keys(const std::string& text) {
@@ -156,6 +180,22 @@ std::string Node::string(std::size_t max_length) const {
 Vec3f Node::vector3(double bound) const {
     array_size(3, 3, "numbers");
     return Vec3f((*this)[0].number(bound), (*this)[1].number(bound), (*this)[2].number(bound));
+}
+
+// "FILE:LINE:COLUMN: invalid JSON: ..." for text the parser rejects.
+std::string syntax_error(const std::string& text, const std::string& source, const nlohmann::json::exception& e) {
+    if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&e))
+        return source + ":" + line_and_column(text, parse->byte) + ": invalid JSON: " + parser_detail(e.what());
+    // A number too large for a double comes as "number overflow parsing '1e400'", without a
+    // position: the token's first occurrence gives one.
+    const std::string detail = parser_detail(e.what());
+    const std::size_t open = detail.find('\'');
+    const std::size_t close = detail.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+        const std::size_t at = text.find(detail.substr(open + 1, close - open - 1));
+        if (at != std::string::npos) return source + ":" + line_and_column(text, at + 1) + ": invalid JSON: " + detail;
+    }
+    return source + ": invalid JSON: " + detail;
 }
 
 }  // namespace Scenes::Json

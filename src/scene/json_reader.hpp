@@ -55,6 +55,10 @@ struct Node {
 // the last, and a repeated key is as much a slip as a misspelt one.
 nlohmann::json parse_without_duplicate_keys(const std::string& text);
 
+// "FILE:LINE:COLUMN: invalid JSON: WHAT" for text the parser rejects (the position is left out
+// where the parser gives none and the offending token cannot be found).
+std::string syntax_error(const std::string& text, const std::string& source, const nlohmann::json::exception& e);
+
 // "%g" of a number, for messages.
 std::string format_number(double x);
 // A message kept to one line however odd its parts: control characters (from a path or a

@@ -1,15 +1,9 @@
 // Finding and reading scene files: bundled scenes by name, anything else by path.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "scene/file_text.hpp"
 #include "scene/json_reader.hpp"
 #include "scene/scene.hpp"
 
@@ -20,58 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_path(const std::string& name_or_path) {
-    const std::string suffix = ".json";
-    return name_or_path.find('/') != std::string::npos ||
-           (name_or_path.size() >= suffix.size() &&
-            name_or_path.compare(name_or_path.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
-// What kind of file `mode` is, for refusing one that is not a regular file.
-const char* kind_of(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-// The whole file, or false with `error` set to the reason. Only a regular file is read: a
-// named pipe or a device could block the program until someone writes to it, or never end.
-// The open does not wait (a pipe without a writer would hold it), and the kind is taken from
-// what was opened, so nothing can be swapped in between.
-bool read_file(const std::string& path, std::string& text, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int reason = errno;
-        error = path + ": cannot read: " +
-                (S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
-                                       : info.st_mode == 0 ? std::strerror(reason)
-                                                           : std::string(kind_of(info.st_mode)) + ", not a scene file");
-        close(fd);
-        return false;
-    }
-    // A regular file never blocks, but reads go back to the ordinary blocking kind anyway.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = path + ": cannot read: " + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(MAX_SCENE_FILE_BYTES)) break;  // parse_scene reports it
-    }
-    close(fd);
-    return true;
+    return name_or_path.find('/') != std::string::npos || ends_with(name_or_path, ".json");
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -119,7 +62,7 @@ LoadResult load_scene(const std::string& name_or_path) {
     }
     std::string text;
     LoadResult result;
-    if (!read_file(path, text, result.error)) {
+    if (!read_file_text(path, MAX_SCENE_FILE_BYTES, text, result.error)) {
         result.error = Json::one_line(result.error);
         return result;
     }

@@ -344,45 +344,6 @@ std::unique_ptr<Scene> build(const SceneSpec& spec) {
     return scene;
 }
 
-// "LINE:COLUMN" of the 1-based byte position `byte` of `text`.
-std::string line_and_column(const std::string& text, std::size_t byte) {
-    const std::size_t index = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < index; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    return std::to_string(line) + ":" + std::to_string(index - line_start + 1);
-}
-
-// The parser's own explanation without its "[json.exception.NAME.ID] " prefix and, for a
-// parse error, without the "parse error at line L, column C: " that is given separately.
-std::string parser_detail(const std::string& what) {
-    const std::size_t bracket = what.find("] ");
-    std::string detail = bracket == std::string::npos ? what : what.substr(bracket + 2);
-    const std::string parse_error = "parse error";
-    const std::size_t colon = detail.find(": ");
-    if (detail.compare(0, parse_error.size(), parse_error) == 0 && colon != std::string::npos) detail = detail.substr(colon + 2);
-    return detail;
-}
-
-// "FILE:LINE:COLUMN: invalid JSON: ..." for text the parser rejects.
-std::string json_error(const std::string& text, const std::string& source, const nlohmann::json::exception& e) {
-    if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&e))
-        return source + ":" + line_and_column(text, parse->byte) + ": invalid JSON: " + parser_detail(e.what());
-    // A number too large for a double comes as "number overflow parsing '1e400'", without a
-    // position: the token's first occurrence gives one.
-    const std::string detail = parser_detail(e.what());
-    const std::size_t open = detail.find('\'');
-    const std::size_t close = detail.rfind('\'');
-    if (open != std::string::npos && close > open + 1) {
-        const std::size_t at = text.find(detail.substr(open + 1, close - open - 1));
-        if (at != std::string::npos) return source + ":" + line_and_column(text, at + 1) + ": invalid JSON: " + detail;
-    }
-    return source + ": invalid JSON: " + detail;
-}
 
 }  // namespace
 
@@ -398,7 +359,7 @@ LoadResult parse_scene(const std::string& text, const std::string& source) {
     try {
         document = Json::parse_without_duplicate_keys(text);
     } catch (const nlohmann::json::exception& e) {
-        result.error = one_line(json_error(text, source, e));
+        result.error = one_line(Json::syntax_error(text, source, e));
         return result;
     } catch (const Json::ValueError& e) {
         result.error = value_error(e);

@@ -1,0 +1,170 @@
+// Robot scenes: a JSON file that names a URDF description and what to take from it, the
+// bundled robots, and the one entry point that loads a chain scene or a robot by name.
+#include "scene/robot_scene.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "scene/file_text.hpp"
+#include "scene/json_reader.hpp"
+
+namespace Scenes {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json::Node;
+
+std::string robots_dir() { return bundled_scene_dir() + "/robots"; }
+
+std::vector<std::string> stems_in(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == extension) names.push_back(it->path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+RobotLoadResult robot_error(const std::string& message) {
+    RobotLoadResult result;
+    result.error = Json::one_line(message);
+    return result;
+}
+
+// What a robot scene file says, checked.
+struct RobotSceneSpec {
+    std::string name;
+    std::string urdf;  // as written, relative to the scene file's folder unless absolute
+    RobotChoice choice;
+};
+
+RobotSceneSpec read_robot_scene(const nlohmann::json& document) {
+    const Node root{document, ""};
+    root.expect_object({"name", "robot", "base", "tips", "goals"});
+    RobotSceneSpec spec;
+    if (root.has("name")) spec.name = root["name"].string(MAX_SCENE_NAME_BYTES);
+    spec.urdf = root.required("robot").string(4096);
+    if (root.has("base")) spec.choice.base = root["base"].string(1024);
+    if (root.has("tips")) {
+        const Node tips = root["tips"];
+        const std::size_t count = tips.array_size(1, MAX_ROBOT_TIPS, "tips");
+        for (std::size_t i = 0; i < count; ++i) spec.choice.tips.push_back(tips[i].string(1024));
+    }
+    if (root.has("goals")) {
+        const Node goals = root["goals"];
+        const std::size_t count = goals.array_size(1, MAX_ROBOT_TIPS, "goal kinds");
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = goals[i].string(32);
+            Brakel::GoalKind kind;
+            if (!Brakel::goal_kind_from_name(name, kind))
+                goals[i].fail("unknown goal kind \"" + name + "\" (expected \"position\", \"pose\" or \"orientation\")");
+            spec.choice.goals.push_back(kind);
+        }
+        if (spec.choice.goals.size() > 1 && spec.choice.goals.size() != std::max<std::size_t>(spec.choice.tips.size(), 1))
+            goals.fail(std::to_string(spec.choice.goals.size()) + " goal kinds for " +
+                       std::to_string(spec.choice.tips.size()) + " tips (give one kind, or one per tip)");
+    }
+    return spec;
+}
+
+RobotLoadResult load_robot_file(const std::string& path, const std::vector<std::string>& tips) {
+    std::string text;
+    std::string error;
+    if (!read_file_text(path, MAX_SCENE_FILE_BYTES, text, error)) return robot_error(error);
+    return parse_robot_scene(text, path, tips);
+}
+
+}  // namespace
+
+RobotLoadResult parse_robot_scene(const std::string& text, const std::string& source, const std::vector<std::string>& tips) {
+    if (text.size() > static_cast<std::size_t>(MAX_SCENE_FILE_BYTES))
+        return robot_error(source + ": larger than " + std::to_string(MAX_SCENE_FILE_BYTES) + " bytes, the limit of a scene file");
+    RobotSceneSpec spec;
+    try {
+        spec = read_robot_scene(Json::parse_without_duplicate_keys(text));
+    } catch (const nlohmann::json::exception& error) {
+        return robot_error(Json::syntax_error(text, source, error));
+    } catch (const Json::ValueError& error) {
+        return robot_error(source + ": " + (error.path.empty() ? "/" : error.path) + ": " + error.what());
+    }
+    if (!tips.empty()) {
+        spec.choice.tips = tips;
+        if (spec.choice.goals.size() > 1) spec.choice.goals.clear();
+    }
+    const fs::path urdf = fs::path(source).parent_path() / spec.urdf;
+    RobotLoadResult result = load_urdf(fs::path(spec.urdf).is_absolute() ? spec.urdf : urdf.string(), spec.choice);
+    if (result.robot) result.robot->name = spec.name.empty() ? result.robot->model.name : spec.name;
+    return result;
+}
+
+std::vector<std::string> bundled_robot_names() { return stems_in(robots_dir(), ".json"); }
+
+RobotLoadResult load_robot(const std::string& name_or_path, const std::vector<std::string>& tips) {
+    if (ends_with(name_or_path, ".urdf")) {
+        RobotChoice choice;
+        choice.tips = tips;
+        return load_urdf(name_or_path, choice);
+    }
+    if (name_or_path.find('/') != std::string::npos || ends_with(name_or_path, ".json"))
+        return load_robot_file(name_or_path, tips);
+    const std::vector<std::string> names = bundled_robot_names();
+    if (!contains(names, name_or_path))
+        return robot_error(name_or_path + ": no bundled robot of that name (bundled: " + joined(names) + ", in " +
+                           robots_dir() + ")");
+    RobotLoadResult result = load_robot_file(robots_dir() + "/" + name_or_path + ".json", tips);
+    return result;
+}
+
+AnyScene load_any_scene(const std::string& name_or_path, const std::vector<std::string>& tips) {
+    AnyScene any;
+    auto take_robot = [&](RobotLoadResult loaded) {
+        any.robot = std::move(loaded.robot);
+        any.error = std::move(loaded.error);
+        return std::move(any);
+    };
+    auto take_chain = [&](LoadResult loaded) {
+        if (!tips.empty() && loaded.scene) {
+            any.error = Json::one_line(name_or_path + ": tips apply to robots only, and this is a chain scene");
+            return std::move(any);
+        }
+        any.chain = std::move(loaded.scene);
+        any.error = std::move(loaded.error);
+        return std::move(any);
+    };
+    if (ends_with(name_or_path, ".urdf")) return take_robot(load_robot(name_or_path, tips));
+    const bool path = name_or_path.find('/') != std::string::npos || ends_with(name_or_path, ".json");
+    if (!path) {
+        const std::vector<std::string> chains = bundled_scene_names();
+        const std::vector<std::string> robots = bundled_robot_names();
+        if (contains(chains, name_or_path)) return take_chain(load_scene(name_or_path));
+        if (contains(robots, name_or_path)) return take_robot(load_robot(name_or_path, tips));
+        any.error = Json::one_line(name_or_path + ": no bundled scene or robot of that name (scenes: " + joined(chains) +
+                                   "; robots: " + joined(robots) + "; in " + bundled_scene_dir() + ")");
+        return any;
+    }
+    // A JSON file: one key tells a robot scene from a chain scene; text that is not a JSON
+    // object goes to the chain loader, whose messages every bad JSON file has had so far.
+    std::string text;
+    std::string error;
+    if (!read_file_text(name_or_path, MAX_SCENE_FILE_BYTES, text, error)) {
+        any.error = Json::one_line(error);
+        return any;
+    }
+    const nlohmann::json peek = nlohmann::json::parse(text, nullptr, false);
+    if (peek.is_object() && peek.contains("robot")) return take_robot(parse_robot_scene(text, name_or_path, tips));
+    return take_chain(parse_scene(text, name_or_path));
+}
+
+}  // namespace Scenes

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kinematics/goal.hpp"
+#include "kinematics/robot/model.hpp"
+#include "kinematics/robot/tip.hpp"
+
+namespace Scenes {
+
+// A robot arm (or several) read from a URDF description: the links and joints from the chosen
+// base down to the chosen tips, in double precision, and the tips that goals pull on.
+struct RobotScene {
+    std::string name;
+    Brakel::Robot::Model model;
+    std::vector<Brakel::Robot::Tip> tips;
+};
+
+// Which part of a description becomes the robot, by link name.
+struct RobotChoice {
+    std::string base;               // empty: the description's root link
+    std::vector<std::string> tips;  // empty: the single leaf below the base
+    // Empty: a pose goal at every tip; one kind: that kind at every tip; else one per tip.
+    std::vector<Brakel::GoalKind> goals;
+};
+
+// Either a robot or one line "FILE: message" saying what is wrong; never both.
+struct RobotLoadResult {
+    std::optional<RobotScene> robot;
+    std::string error;
+};
+
+// Reads the URDF in `text`; `source` names it in messages and its stem names the robot when
+// the description has no name. The model holds the base, then the links on the paths from the
+// base to the tips (joints off those paths are left out), each joint after its parent's, the
+// paths taken in the order of the tips; moving joints number their configuration entries in
+// that order. Revolute, continuous, prismatic and fixed joints are read with their limits;
+// mimic, floating and planar joints on a path are refused, as is any description urdfdom
+// rejects or that has a zero axis, limits in reverse order, a value out of range, links in a
+// cycle, an unknown base or tip, or a tip without a moving joint between it and the base.
+// urdfdom's own console messages are held back; its first complaint becomes the error.
+RobotLoadResult parse_urdf(const std::string& text, const std::string& source, const RobotChoice& choice = {});
+// The same for the file at `path`.
+RobotLoadResult load_urdf(const std::string& path, const RobotChoice& choice = {});
+
+// Documented limits of a robot.
+constexpr int MAX_ROBOT_TIPS = 16;
+constexpr int MAX_ROBOT_MOVING_JOINTS = 64;
+// Joint origins lie within this many metres of their parent link's origin, and limits within
+// [-MAX_ROBOT_LIMIT, MAX_ROBOT_LIMIT] (radians or metres).
+constexpr double MAX_ROBOT_LENGTH = 1e4;
+constexpr double MAX_ROBOT_LIMIT = 1e4;
+
+}  // namespace Scenes
