@@ -5,6 +5,7 @@
 // only from a description that passed.
 #include "scene/urdf_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -194,9 +195,10 @@ std::vector<urdf::JointSharedPtr> path_between(const urdf::LinkConstSharedPtr& b
     while (link != base) {
         if (!link->parent_joint)
             throw Refusal{"tip " + in_quotes(tip->name) + " is not below the base " + in_quotes(base->name)};
-        path.insert(path.begin(), link->parent_joint);
+        path.push_back(link->parent_joint);
         link = link->getParent();
     }
+    std::reverse(path.begin(), path.end());
     return path;
 }
 
@@ -279,6 +281,7 @@ RobotScene build_robot(const urdf::ModelInterface& description, const RobotChoic
     Brakel::Robot::Model& model = robot.model;
     model.name = robot.name;
     model.links.push_back({base->name, -1});
+    std::map<std::string, int> link_index{{base->name, 0}};  // the model's links by name
     std::set<std::string> tips_seen;
     for (std::size_t t = 0; t < tip_names.size(); ++t) {
         const std::string& name = tip_names[t];
@@ -296,16 +299,17 @@ RobotScene build_robot(const urdf::ModelInterface& description, const RobotChoic
                 throw Refusal{"joint " + in_quotes(joint->name) + " is " + type_name(joint->type) +
                               ": only revolute, continuous, prismatic and fixed joints are supported"};
             moves = moves || joint->type != urdf::Joint::FIXED;
-            if (model.link_index(joint->child_link_name) >= 0) continue;  // shared with an earlier tip's path
+            if (link_index.count(joint->child_link_name)) continue;  // shared with an earlier tip's path
             Brakel::Robot::Joint added = model_joint(*joint);
-            added.parent_link = model.link_index(joint->parent_link_name);
+            added.parent_link = link_index.at(joint->parent_link_name);
             added.child_link = static_cast<int>(model.links.size());
+            link_index[joint->child_link_name] = added.child_link;
             if (added.moves()) added.q_index = model.nq++;
             model.links.push_back({joint->child_link_name, static_cast<int>(model.joints.size())});
             model.joints.push_back(added);
         }
         if (!moves) throw Refusal{"tip " + in_quotes(name) + ": no moving joint between the base " + in_quotes(base->name) + " and it"};
-        robot.tips.push_back({model.link_index(name), kinds[t]});
+        robot.tips.push_back({link_index.at(name), kinds[t]});
     }
     if (model.nq > MAX_ROBOT_MOVING_JOINTS)
         throw Refusal{"too many moving joints: " + std::to_string(model.nq) + " (at most " +
