@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -44,11 +45,15 @@ int element_depth(const std::string& text) {
     std::size_t i = 0;
     while ((i = text.find('<', i)) != std::string::npos) {
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (text.compare(i, 4, "<!--") == 0) {
-            const std::size_t end = text.find("-->", i + 4);
-            i = end == std::string::npos ? text.size() : end + 3;
-            continue;
+        // Comments and character data end at their own markers, whatever they hold.
+        bool skipped = false;
+        for (const auto& [open, close] : {std::pair<const char*, const char*>{"<!--", "-->"}, {"<![CDATA[", "]]>"}}) {
+            if (skipped || text.compare(i, std::strlen(open), open) != 0) continue;
+            const std::size_t end = text.find(close, i + std::strlen(open));
+            i = end == std::string::npos ? text.size() : end + std::strlen(close);
+            skipped = true;
         }
+        if (skipped) continue;
         // A tag ends at the first '>' outside quotes.
         char quote = '\0';
         std::size_t j = i + 1;
@@ -62,7 +67,7 @@ int element_depth(const std::string& text) {
             }
         }
         if (next == '/') {
-            --depth;
+            depth = std::max(0, depth - 1);
         } else if (next != '!' && next != '?' && !(j < text.size() && text[j - 1] == '/')) {
             deepest = std::max(deepest, ++depth);
         }

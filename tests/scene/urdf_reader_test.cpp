@@ -105,6 +105,11 @@ TEST(UrdfReader, RefusesBadInputWithOneLineAndKeepsTheConsoleQuiet) {
         {"planar joint", robot(AB + joint("j", "planar", "a", "b", R"(<axis xyz="0 0 1"/>)")), {},
          R"(: joint "j" is planar: only revolute, continuous, prismatic and fixed joints are supported)"},
         {"nested too deep", nested(1001), {}, ": elements nested deeper than 1000"},
+        {"nested too deep between character data", [] {
+             std::string text;
+             for (int i = 0; i < 1001; ++i) text += "<a><![CDATA[</a>]]><!-- </a> -->";
+             return text;
+         }(), {}, ": elements nested deeper than 1000"},
     };
     for (const BadUrdf& bad : cases) {
         SCOPED_TRACE(bad.what);
