@@ -17,14 +17,20 @@ const char* kind_of(mode_t mode) {
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+    return "a special file";
 }
 
 }  // namespace
 
-// The open does not wait (a pipe without a writer would hold it), and the kind is taken from
-// what was opened, so nothing can be swapped in between.
+// The kind is asked before opening, and again of what was opened (the open does not wait for a
+// pipe's writer), so nothing swapped in between is read either.
 bool read_file_text(const std::string& path, long max_bytes, std::string& text, std::string& error) {
+    // Not even opened when it is no regular file: a writer waiting at a pipe would be let go.
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        error = path + ": cannot read: " + kind_of(named.st_mode) + ", not a scene file";
+        return false;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = path + ": cannot read: " + std::strerror(errno);
