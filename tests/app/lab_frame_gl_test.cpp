@@ -408,6 +408,20 @@ TEST_F(LabFrameTest, APressArrivingWithTheMoveOntoThePanelIsThePanels) {
     EXPECT_EQ(App::effector->goal, goal) << "the press reached the scene behind the panel";
 }
 
+// A text field still being edited keeps the keyboard, not the pointer: a click on the ground
+// moves the goal.
+TEST_F(LabFrameTest, AClickOnTheGroundWhileTheFieldIsEditedMovesTheGoal) {
+    open(new LabFrame(with_panel()));
+    frames(2);
+    const App::Lab::ItemRect& field = item("scene_path");
+    click_at(field.left + 20, field.centre_y());
+    type_key(XK_a);
+    ASSERT_TRUE(lab_frame->imgui().wants_keyboard());
+    const Vec3f goal = App::effector->goal;
+    click_at(700, 600);
+    EXPECT_NE(App::effector->goal, goal);
+}
+
 // After the window was 1 x 1 the panel's title bar is back on screen, where a drag moves it.
 TEST_F(LabFrameTest, ThePanelStaysReachableAfterTheWindowWasTiny) {
     open(new LabFrame(with_panel()));

@@ -240,7 +240,6 @@ bool ImGuiBridge::wants_keyboard() const { return context_ != nullptr && ImGui::
 
 bool ImGuiBridge::claims_press(int x, int y) const {
     if (context_ == nullptr) return false;
-    if (ImGui::IsAnyItemActive()) return true;
     const ImVec2 point(static_cast<float>(x), static_cast<float>(y));
     // ImGui's public calls only answer for the pointer as of the last frame, so its window
     // list is read directly; tooltips follow the pointer and never take a press.

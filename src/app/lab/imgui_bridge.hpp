@@ -48,8 +48,9 @@ public:
     bool wants_pointer() const;
     bool wants_keyboard() const;
     // Whether a button pressed now at (x, y) belongs to ImGui: the point lies on one of its
-    // windows as last drawn, or one of its widgets is being used (a slider or a window held).
-    // Unlike wants_pointer() it does not wait for a frame to see where the pointer went.
+    // windows as last drawn. Unlike wants_pointer() it does not wait for a frame to see where
+    // the pointer went, and a text field still being edited does not keep a press on the scene
+    // from the scene.
     bool claims_press(int x, int y) const;
 
     // Which font was loaded: the file, or empty for ImGui's built-in one.
