@@ -6,7 +6,7 @@
 //               (kdl_pose_solver.hpp), on the chain kdl_parser reads from the same URDF.
 // Another solver joins as another row: a SolveOne callable given to run_pose_row.
 //
-//   pose_bench [--robot NAME|FILE.urdf|FILE.json]... [--queries N] [--timeout-ms MS]
+//   pose_bench [--robot NAME|FILE.urdf]... [--queries N] [--timeout-ms MS]
 //              [--tolerance T] [--seed S]
 // Defaults: panda, iiwa14, ur5e, irb120; 10000 queries; 5 ms; 1e-5; seed 1.
 // Columns: share solved; mean time per query, failures included; median time of the solved;
@@ -33,7 +33,7 @@ struct Options {
 
 [[noreturn]] void usage(const char* message) {
     std::fprintf(stderr,
-                 "pose_bench: %s\nusage: pose_bench [--robot NAME|FILE]... [--queries N] [--timeout-ms MS] "
+                 "pose_bench: %s\nusage: pose_bench [--robot NAME|FILE.urdf]... [--queries N] [--timeout-ms MS] "
                  "[--tolerance T] [--seed S]\n",
                  message);
     std::exit(2);
