@@ -22,16 +22,20 @@ constexpr double FRAME_RATE = 60.0;
 }  // namespace
 
 MyFrame* start_demo(const DemoOptions& options) {
+#ifndef __EMSCRIPTEN__
     // Before any thread or driver exists.
     if (options.tune_heap) keep_freed_heap_memory();
+#endif
 
     build_scene();
     Sarn::init();
     context = new Sarn::Context(GL_MAJOR, GL_MINOR, options.debug_context);
     Orvel::init();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    // Vertex shaders set the point sizes.
+#ifndef __EMSCRIPTEN__
+    // Vertex shaders set the point sizes (in WebGL 2 they always do).
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+#endif
 
     MyFrame* frame = options.make_frame ? options.make_frame() : new MyFrame();
     context->make_current(frame);

@@ -32,7 +32,6 @@ constexpr int POSITION_Y = 100;
 
 constexpr int FBO_SAMPLES = 32;
 constexpr int FBO_COLOR_PRECISION = 8;
-constexpr int FBO_COLOR_INDEX = 1;
 constexpr int FBO_DEPTH_PRECISION = 32;
 
 constexpr const char* BASIC_FRAGMENT = "\tCOLOR(0) = color;\n";

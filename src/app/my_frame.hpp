@@ -87,6 +87,14 @@ private:
     Sarn::Point left_press_position;
 };
 
+// The multisampled framebuffer's colour attachment. WebGL 2 sends fragment output 0 only to
+// attachment 0, so the browser build draws there.
+#ifdef __EMSCRIPTEN__
+constexpr int FBO_COLOR_INDEX = 0;
+#else
+constexpr int FBO_COLOR_INDEX = 1;
+#endif
+
 // Key codes the frame reacts to (the platform reports Windows virtual-key codes).
 constexpr int KEY_SHIFT = 16;
 constexpr int KEY_ESCAPE = 27;

@@ -63,7 +63,7 @@ void MyFrame::draw() {
     }
     left_press_pending = false;
 
-    const int indices[1] = {1};
+    const int indices[1] = {FBO_COLOR_INDEX};
     Orvel::FBO::bind_write(fbo, indices, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -102,7 +102,7 @@ void MyFrame::draw() {
     // separate resolve into the object's single-sampled twin would also resolve the depth,
     // which nothing reads, and costs the software renderer more than half a frame.
     Orvel::FBO::bind_write(nullptr);
-    Orvel::FBO::bind_read(fbo, 1);
+    Orvel::FBO::bind_read(fbo, FBO_COLOR_INDEX);
     Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
     Orvel::FBO::bind_read(nullptr);
 }
@@ -121,7 +121,7 @@ void MyFrame::prepare_driver() {
 // frames; its colour is overwritten by this frame's copy, so only its depth matters.
 void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position,
                         Sarn::Point cursor) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    Orvel::Matrices::clear_for_picking();
     ShaderProgram* nop = Orvel::Shading::get_program_nop(context);
     ShaderProgram::use(nop);
     nop->set_matrices(mat_P, mat_V, identity());

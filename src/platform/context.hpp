@@ -67,6 +67,9 @@ public:
 
     int gl_major = -1;
     int gl_minor = -1;
+    // An OpenGL ES context (WebGL 2 in the browser build, version 3.0): its shaders are
+    // written in GLSL ES.
+    bool gl_es = false;
     int gl_release = -1;
     int glsl_major = -1;
     int glsl_minor = -1;

@@ -26,7 +26,7 @@ void draw_into(FBOBase* framebuffer, std::vector<GLenum> buffers) {
 void bind_write(FBOBase* framebuffer) {
     const GLenum buffer = framebuffer != nullptr ? GL_NONE : GL_BACK;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name_of(framebuffer));
-    glDrawBuffer(buffer);
+    draw_buffer(buffer);
     write_binding.framebuffer = framebuffer;
     write_binding.buffers = {buffer};
 }
@@ -104,7 +104,7 @@ void pop_write() {
         glDrawBuffers(static_cast<GLsizei>(saved.buffers.size()), saved.buffers.data());
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
+        draw_buffer(GL_BACK);
     }
     write_binding = std::move(saved);
 }

@@ -16,12 +16,20 @@ void create_binding_states() {
 
 void destroy_binding_states() { create_binding_states(); }
 
+void draw_buffer(GLenum buffer) {
+#ifdef __EMSCRIPTEN__
+    glDrawBuffers(1, &buffer);
+#else
+    glDrawBuffer(buffer);
+#endif
+}
+
 void forget_framebuffer(const FBOBase* framebuffer) {
     if (framebuffer == nullptr) return;
     const BindingState window{nullptr, {GL_BACK}};
     if (write_binding.framebuffer == framebuffer) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
+        draw_buffer(GL_BACK);
         write_binding = window;
     }
     if (read_binding.framebuffer == framebuffer) {

@@ -22,6 +22,10 @@ extern BindingState write_binding;
 extern std::vector<BindingState> write_stack;
 extern std::vector<BindingState> read_stack;  // nothing pushes onto it yet
 
+// Selects one draw buffer on the bound draw framebuffer. OpenGL ES (WebGL 2) has only the
+// list form; the desktop keeps glDrawBuffer.
+void draw_buffer(GLenum buffer);
+
 void create_binding_states();
 void destroy_binding_states();
 

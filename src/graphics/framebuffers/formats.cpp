@@ -27,7 +27,12 @@ GLenum depth_format(int precision) {
         case 24:
             return GL_DEPTH_COMPONENT24;
         case 32:
+#ifdef __EMSCRIPTEN__
+            // WebGL 2's only 32-bit depth is floating-point.
+            return GL_DEPTH_COMPONENT32F;
+#else
             return GL_DEPTH_COMPONENT32;
+#endif
         default:
             check(false, "Unrecognized depth precision %d requested!", precision);
             return static_cast<GLenum>(-1);

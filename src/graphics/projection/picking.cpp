@@ -7,11 +7,24 @@
 
 namespace Orvel::Matrices {
 
+#ifdef __EMSCRIPTEN__
+void clear_for_picking() { glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT); }
+
+float read_depth(int x, int y) {
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const double nearness = (rgba[0] * 65536.0 + rgba[1] * 256.0 + rgba[2]) / 16777215.0;
+    return static_cast<float>(1.0 - nearness);
+}
+#else
+void clear_for_picking() { glClear(GL_DEPTH_BUFFER_BIT); }
+
 float read_depth(int x, int y) {
     float depth = 0.0f;
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     return depth;
 }
+#endif
 
 float read_depth(float x, float y) { return read_depth(nearest_int(x), nearest_int(y)); }
 

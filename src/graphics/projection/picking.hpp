@@ -4,9 +4,15 @@
 
 namespace Orvel::Matrices {
 
+// Clears what read_depth reads before the picking surfaces are drawn: the depth buffer, and in
+// the browser build also the colour buffer, where the picking program writes the depth.
+void clear_for_picking();
+
 // The depth (0 at the near plane, 1 at the far plane or where nothing was drawn after a
 // clear) of window pixel (x, y), origin bottom-left, read from the framebuffer bound for
-// reading.
+// reading. WebGL 2 cannot read depth back, so the browser build reads the colour that the
+// built-in picking program ("nop" in an OpenGL ES context) wrote: 1 - depth in 24 bits, red
+// highest, so that the black of a cleared buffer reads as the far plane.
 float read_depth(int x, int y);
 // The same at the pixel nearest to (x, y).
 float read_depth(float x, float y);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "base/check.hpp"
+#include "graphics/shading/shader_fragment.hpp"
 #include "graphics/shading/shader_program.hpp"
 #include "graphics/shading/shader_vertex.hpp"
+#include "platform/context.hpp"
 
 namespace Orvel::Shading {
 
@@ -14,6 +16,12 @@ namespace {
 
 // Built-in programs by name, owned; exists between Orvel::init and Orvel::deinit.
 std::map<std::string, ShaderProgram*>* builtin_registry = nullptr;
+
+// 1 - depth as a 24-bit number spread over red, green and blue (Orvel::Matrices::read_depth
+// reads it back in the browser build).
+constexpr const char* DEPTH_AS_COLOR =
+    "\tfloat n = floor((1.0 - gl_FragCoord.z) * 16777215.0 + 0.5);\n"
+    "\tCOLOR(0) = vec4(floor(n / 65536.0), mod(floor(n / 256.0), 256.0), mod(n, 256.0), 255.0) / 255.0;\n";
 
 }  // namespace
 
@@ -37,6 +45,7 @@ ShaderProgram* get_program_nop(const Sarn::Context* context) {
 
     auto* program = new ShaderProgram;
     program->add_vertex_shader(new ShaderVertex(context, "", "", ""));
+    if (context != nullptr && context->gl_es) program->add_fragment_shader(new ShaderFragment(context, DEPTH_AS_COLOR));
     build_builtin(program);
     (*builtin_registry)["nop"] = program;
     return program;

@@ -14,7 +14,9 @@ class ShaderProgram;
 void create_builtin_registry();
 void destroy_builtin_registry();
 
-// The built-in program "nop": the standard vertex stage and no fragment stage. Built on the
+// The built-in program "nop": the standard vertex stage and no fragment stage (in an OpenGL
+// ES context, which needs one, a fragment stage writing 1 - depth as 24-bit colour for
+// read_depth). Built on the
 // first call with `context`, its logs printed on standard output, then registered; later calls
 // return the same program and print nothing. Callers never delete it. Without a registry
 // (before Orvel::init) the call is reported and returns null.

@@ -25,9 +25,22 @@ constexpr GlslVersion GLSL_VERSIONS[] = {
     {4, 6, "460"},
 };
 
-const char* glsl_version_for(int gl_major, int gl_minor) {
-    for (const GlslVersion& v : GLSL_VERSIONS)
-        if (v.gl_major == gl_major && v.gl_minor == gl_minor) return v.glsl;
+// OpenGL ES (WebGL 2 is ES 3.0) has its own GLSL versions, and its fragment stage has no
+// default float precision, so the line after the version sets one for every stage.
+constexpr GlslVersion GLSL_ES_VERSIONS[] = {
+    {3, 0, "300 es\nprecision highp float;"},
+    {3, 1, "310 es\nprecision highp float;"},
+    {3, 2, "320 es\nprecision highp float;"},
+};
+
+const char* glsl_version_for(int gl_major, int gl_minor, bool es) {
+    if (es) {
+        for (const GlslVersion& v : GLSL_ES_VERSIONS)
+            if (v.gl_major == gl_major && v.gl_minor == gl_minor) return v.glsl;
+    } else {
+        for (const GlslVersion& v : GLSL_VERSIONS)
+            if (v.gl_major == gl_major && v.gl_minor == gl_minor) return v.glsl;
+    }
     check(false, "Implementation error!");
     return "";
 }
@@ -94,7 +107,7 @@ void ShaderBase::generate() {
     check(!generated, "Cannot generate shader; shader is already generated!");
     generated = true;
 
-    source = std::string("#version ") + glsl_version_for(gl_major(), gl_minor());
+    source = std::string("#version ") + glsl_version_for(gl_major(), gl_minor(), context != nullptr && context->gl_es);
     source += STRUCT_DECLARATIONS;
     source += uniform_array(sampler_1d_count, "uniform sampler1D ", "tex1D_");
     source += uniform_array(sampler_2d_count, "uniform sampler2D ", "tex2D_");

@@ -143,6 +143,21 @@ inline std::string points_fragment(const Dialect& dialect) {
            "}\n";
 }
 
+// WebGL 2's dialect (OpenGL ES 3.0): GLSL ES 3.00, and a float precision, which an ES
+// fragment stage has no default for.
+inline constexpr Dialect DIALECT_ES_300 = {3, 0, "#version 300 es\nprecision highp float;\n", ATTR_IN, COLOR_OUT};
+
+// The fragment stage "nop" has in an OpenGL ES context: 1 - depth written as a 24-bit number
+// over red, green and blue, for picking where the depth buffer cannot be read back.
+inline std::string nop_es_fragment() {
+    return DIALECT_ES_300.version_line + std::string(STRUCTS) + DIALECT_ES_300.color_defines + UNIFORM_LINES +
+           FRAGMENT_DECLARATIONS + FRAGMENT_MAIN_START +
+           "\n"
+           "\tfloat n = floor((1.0 - gl_FragCoord.z) * 16777215.0 + 0.5);\n"
+           "\tCOLOR(0) = vec4(floor(n / 65536.0), mod(floor(n / 256.0), 256.0), mod(n, 256.0), 255.0) / 255.0;\n"
+           "}\n";
+}
+
 // The OpenGL 4.5 forms, which most tests use.
 inline const std::string BASIC_VERTEX = basic_vertex(DIALECT_45);
 inline const std::string BASIC_FRAGMENT = basic_fragment(DIALECT_45);

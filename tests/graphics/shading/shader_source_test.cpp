@@ -9,6 +9,7 @@
 
 #include "gl_stub.hpp"
 #include "golden_sources.hpp"
+#include "graphics/shading/builtin_programs.hpp"
 #include "graphics/shading/shader_fragment.hpp"
 #include "graphics/shading/shader_program.hpp"
 #include "graphics/shading/shader_vertex.hpp"
@@ -73,6 +74,48 @@ TEST_F(ShaderSourceTest, DemoProgramsGenerateTheGoldenSourcesForEveryVersion) {
         EXPECT_EQ(points_fragment->source, golden::points_fragment(dialect));
         EXPECT_EQ(nop_vertex->source, golden::basic_vertex(dialect));
     }
+    EXPECT_TRUE(checks().empty());
+}
+
+// In an OpenGL ES 3.0 context (WebGL 2) the same programs are written in GLSL ES 3.00, and
+// the built-in "nop" gains the fragment stage ES requires, which writes the depth as colour;
+// a desktop context's "nop" keeps no fragment stage.
+TEST_F(ShaderSourceTest, EsContextGeneratesGlslEsSources) {
+    Sarn::Context context(Sarn::Context::Detached{}, 3, 0);
+    context.gl_es = true;
+    const golden::Dialect& es = golden::DIALECT_ES_300;
+
+    ShaderProgram basic;
+    auto* basic_vertex = new ShaderVertex(&context, "", "", "");
+    auto* basic_fragment = new ShaderFragment(&context, golden::BASIC_CODE_MAIN);
+    basic.add_vertex_shader(basic_vertex);
+    basic.add_fragment_shader(basic_fragment);
+    ShaderProgram points;
+    auto* points_vertex = new ShaderVertex(&context, "", "", golden::POINTS_CODE_EYE);
+    auto* points_fragment = new ShaderFragment(&context, golden::POINTS_CODE_MAIN);
+    points.add_vertex_shader(points_vertex);
+    points.add_fragment_shader(points_fragment);
+    basic.generate_shaders();
+    points.generate_shaders();
+    EXPECT_EQ(basic_vertex->source, golden::basic_vertex(es));
+    EXPECT_EQ(basic_fragment->source, golden::basic_fragment(es));
+    EXPECT_EQ(points_vertex->source, golden::points_vertex(es));
+    EXPECT_EQ(points_fragment->source, golden::points_fragment(es));
+
+    create_builtin_registry();
+    ShaderProgram* nop = get_program_nop(&context);
+    ASSERT_NE(nop, nullptr);
+    ASSERT_NE(nop->shaders[ShaderProgram::SLOT_VERTEX], nullptr);
+    ASSERT_NE(nop->shaders[ShaderProgram::SLOT_FRAGMENT], nullptr);
+    EXPECT_EQ(nop->shaders[ShaderProgram::SLOT_VERTEX]->source, golden::basic_vertex(es));
+    EXPECT_EQ(nop->shaders[ShaderProgram::SLOT_FRAGMENT]->source, golden::nop_es_fragment());
+    destroy_builtin_registry();
+
+    create_builtin_registry();
+    ShaderProgram* desktop_nop = get_program_nop(&context_45);
+    ASSERT_NE(desktop_nop, nullptr);
+    EXPECT_EQ(desktop_nop->shaders[ShaderProgram::SLOT_FRAGMENT], nullptr);
+    destroy_builtin_registry();
     EXPECT_TRUE(checks().empty());
 }
 

@@ -1,0 +1,22 @@
+#include "app/web/web_frame.hpp"
+
+#include "app/lab/ghost_drawing.hpp"
+#include "app/lab/ghost_tints.hpp"
+
+namespace App::Web {
+
+void WebFrame::handle_event(Sarn::Input::Events::EventKeyDown& event) {
+    if (event.key == KEY_ESCAPE) return;
+    if (event.key == KEY_S) {
+        lab_.single_step();
+        return;
+    }
+    MyFrame::handle_event(event);
+}
+
+void WebFrame::draw_scene_extras() {
+    for (const Lab::Run& ghost : lab_.ghosts())
+        Lab::draw_ghost(ghost.system(), Lab::ghost_tint(ghost.method), Lab::GHOST_ALPHA);
+}
+
+}  // namespace App::Web

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "app/lab/lab.hpp"
+#include "app/my_frame.hpp"
+
+namespace App::Web {
+
+// The demonstration's window in the browser: MyFrame with the lab behind the page's HTML
+// panel. Until the panel changes something it draws and solves as the plain demo does; in
+// compare mode the other methods' chains are drawn as tinted ghosts. A page cannot be quit,
+// so Escape does nothing; S steps the lab's method.
+class WebFrame : public MyFrame {
+public:
+    using MyFrame::handle_event;
+    void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
+
+    Lab::Lab& lab() { return lab_; }
+
+protected:
+    void draw_scene_extras() override;
+
+private:
+    Lab::Lab lab_;
+};
+
+// The page's frame loop: milliseconds between the starts of the last frames, oldest first,
+// at most FRAME_TIMES of them.
+constexpr int FRAME_TIMES = 600;
+const std::vector<double>& frame_times();
+// Frames drawn since the page started.
+long frames_drawn();
+// When the first frame was drawn, in milliseconds since the page's navigation started
+// (performance.now()); -1 before.
+double first_frame_ms();
+
+// The one window, once the loop has started; null before.
+WebFrame* web_frame();
+
+}  // namespace App::Web

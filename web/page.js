@@ -1,0 +1,209 @@
+// The page around the demo: starts the WebAssembly program, keeps the HTML panel and the URL
+// in step with the lab, and takes dropped scene files. window.ikdemo is the page's small API
+// (the panel uses it; so do the browser tests).
+'use strict';
+
+var Module = {
+  canvas: document.getElementById('canvas'),
+  print: function (text) { console.log(text); },
+  printErr: function (text) { console.error(text); },
+};
+
+(function () {
+  var $ = function (id) { return document.getElementById(id); };
+  var resolveReady;
+  var ready = new Promise(function (resolve) { resolveReady = resolve; });
+  var call = {};
+
+  function json(name) { return JSON.parse(Module.ccall(name, 'string', [], [])); }
+
+  var api = {
+    ready: ready,
+    state: function () { return json('ikweb_state'); },
+    choices: function () { return json('ikweb_choices'); },
+    errorHistory: function () { return json('ikweb_error_history'); },
+    frameTimes: function () { return json('ikweb_frame_times'); },
+    // A bundled scene's name or a path in the page's file system; '' or the one-line error.
+    openScene: function (name) {
+      var error = call.openScene(name);
+      showMessage(error);
+      if (!error) updateUrl();
+      refresh();
+      return error;
+    },
+    // A scene file's text, as if the file `name` had been dropped.
+    openSceneText: function (name, text) {
+      Module.FS.mkdirTree('/dropped');
+      var path = '/dropped/' + name.replace(/[\/\\]/g, '_');
+      Module.FS.writeFile(path, text);
+      return api.openScene(path);
+    },
+    selectMethod: function (name) { var ok = call.selectMethod(name) === 1; updateUrl(); refresh(); return ok; },
+    setParameter: function (name, value) { return call.setParameter(name, value) === 1; },
+    setCompare: function (on) { call.setCompare(on ? 1 : 0); updateUrl(); refresh(); },
+    setIterations: function (n) { call.setIterations(n); updateUrl(); refresh(); },
+    setPaused: function (on) { call.setPaused(on ? 1 : 0); refresh(); },
+    step: function () { call.step(); refresh(); },
+    reset: function () { call.reset(); refresh(); },
+    showPanel: function (shown) { $('panel').hidden = !shown; updateUrl(); },
+  };
+  window.ikdemo = api;
+
+  function showMessage(text) {
+    $('message').textContent = text || '';
+    $('message').hidden = !text;
+  }
+
+  // The URL holds the set-up, so a link reproduces it: ?scene=arm&solver=dls&compare=1.
+  function updateUrl() {
+    if (!call.ready) return;
+    var s = api.state(), q = new URLSearchParams();
+    if (s.scene !== 'built-in' && s.scene.indexOf('/') < 0) q.set('scene', s.scene);
+    if (!s.classic || s.method !== 'pinv') q.set('solver', s.method);
+    if (s.compare) q.set('compare', '1');
+    if (s.iterations !== 10) q.set('iterations', String(s.iterations));
+    if (!$('panel').hidden) q.set('panel', '1');
+    var text = q.toString();
+    history.replaceState(null, '', text ? '?' + text : location.pathname);
+  }
+
+  function applyUrl() {
+    var q = new URLSearchParams(location.search);
+    if (q.get('scene')) api.openScene(q.get('scene'));
+    if (q.get('solver') && !api.selectMethod(q.get('solver'))) showMessage('unknown solver ' + q.get('solver'));
+    if (q.get('iterations')) call.setIterations(parseInt(q.get('iterations'), 10) || 10);
+    if (q.get('compare') === '1') call.setCompare(1);
+    if (q.get('panel') === '1') $('panel').hidden = false;
+  }
+
+  function fillSelect(select, names, chosen) {
+    select.textContent = '';
+    names.forEach(function (name) {
+      var option = document.createElement('option');
+      option.value = name; option.textContent = name;
+      select.appendChild(option);
+    });
+    select.value = chosen;
+  }
+
+  function buildParameters(state) {
+    var box = $('parameters');
+    var key = state.method + ':' + state.parameters.map(function (p) { return p.name; }).join(',');
+    if (box.dataset.key === key) return;
+    box.dataset.key = key;
+    box.textContent = '';
+    state.parameters.forEach(function (p) {
+      var label = document.createElement('label');
+      label.title = p.description;
+      label.textContent = p.name + ' ';
+      var input = document.createElement('input');
+      input.type = 'number'; input.min = p.min; input.max = p.max; input.step = 'any'; input.value = p.value;
+      input.dataset.parameter = p.name;
+      input.addEventListener('change', function () { api.setParameter(p.name, parseFloat(input.value)); });
+      label.appendChild(input);
+      box.appendChild(label);
+    });
+  }
+
+  function drawPlot(values) {
+    var plot = $('plot'), g = plot.getContext('2d');
+    g.clearRect(0, 0, plot.width, plot.height);
+    var top = Math.max.apply(null, values.concat([1e-3]));
+    g.strokeStyle = '#0ff';
+    g.beginPath();
+    values.forEach(function (v, i) {
+      var x = i * plot.width / Math.max(values.length - 1, 1), y = plot.height - 2 - v / top * (plot.height - 4);
+      if (i === 0) g.moveTo(x, y); else g.lineTo(x, y);
+    });
+    g.stroke();
+    g.fillStyle = '#999';
+    g.fillText(top.toPrecision(3), 4, 12);
+  }
+
+  function refresh() {
+    if (!call.ready || $('panel').hidden) return;
+    var s = api.state();
+    if (document.activeElement !== $('scene') && s.scene.indexOf('/') < 0) $('scene').value = s.scene === 'built-in' ? 'demo' : s.scene;
+    if (document.activeElement !== $('method')) $('method').value = s.method;
+    buildParameters(s);
+    $('iterations').value = s.iterations;
+    $('iterations-value').textContent = s.iterations;
+    $('pause').setAttribute('aria-pressed', String(s.paused));
+    $('pause').textContent = s.paused ? 'Resume' : 'Pause';
+    $('compare').checked = s.compare;
+    var legend = $('legend');
+    legend.textContent = '';
+    s.ghosts.forEach(function (g) {
+      var item = document.createElement('li');
+      item.style.setProperty('--tint', 'rgb(' + g.tint.map(function (c) { return Math.round(c * 255); }).join(',') + ')');
+      item.textContent = g.method + ': ' + g.error.toFixed(4);
+      legend.appendChild(item);
+    });
+    $('error').textContent = s.errors.map(function (e) { return e.toFixed(4); }).join(', ');
+    $('iterations-run').textContent = s.iterations_run;
+    $('solve-ms').textContent = s.solve_ms.toFixed(3) + ' ms';
+    var times = api.frameTimes().slice(-60);
+    var mean = times.length ? times.reduce(function (a, b) { return a + b; }, 0) / times.length : 0;
+    $('frame-ms').textContent = s.frame_ms.toFixed(1) + ' ms';
+    $('fps').textContent = mean > 0 ? (1000 / mean).toFixed(1) + ' fps' : '–';
+    drawPlot(api.errorHistory());
+  }
+
+  function wirePanel() {
+    var choices = api.choices();
+    fillSelect($('scene'), choices.scenes, 'demo');
+    fillSelect($('method'), choices.methods, 'pinv');
+    $('scene').addEventListener('change', function () { api.openScene($('scene').value); });
+    $('method').addEventListener('change', function () { api.selectMethod($('method').value); });
+    $('iterations').addEventListener('input', function () { api.setIterations(parseInt($('iterations').value, 10)); });
+    $('step').addEventListener('click', api.step);
+    $('pause').addEventListener('click', function () { api.setPaused(!api.state().paused); });
+    $('reset').addEventListener('click', api.reset);
+    $('compare').addEventListener('change', function () { api.setCompare($('compare').checked); });
+    // H and F1 show or hide the panel, as on the desktop.
+    window.addEventListener('keydown', function (e) {
+      var t = e.target;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'SELECT')) return;
+      if (e.key === 'h' || e.key === 'H' || e.key === 'F1') {
+        api.showPanel($('panel').hidden);
+        refresh();
+        e.preventDefault();
+      }
+    });
+    setInterval(refresh, 250);
+  }
+
+  // A scene file dropped anywhere on the page replaces the scene, or shows why it cannot.
+  function wireDrop() {
+    window.addEventListener('dragover', function (e) { e.preventDefault(); document.body.classList.add('dropping'); });
+    window.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
+    window.addEventListener('drop', function (e) {
+      e.preventDefault();
+      document.body.classList.remove('dropping');
+      var file = e.dataTransfer && e.dataTransfer.files[0];
+      if (!file) return;
+      file.text().then(function (text) { api.openSceneText(file.name, text); });
+    });
+  }
+
+  Module.onRuntimeInitialized = function () {
+    call.openScene = Module.cwrap('ikweb_open_scene', 'string', ['string']);
+    call.selectMethod = Module.cwrap('ikweb_select_method', 'number', ['string']);
+    call.setParameter = Module.cwrap('ikweb_set_parameter', 'number', ['string', 'number']);
+    call.setCompare = Module.cwrap('ikweb_set_compare', null, ['number']);
+    call.setIterations = Module.cwrap('ikweb_set_iterations', null, ['number']);
+    call.setPaused = Module.cwrap('ikweb_set_paused', null, ['number']);
+    call.step = Module.cwrap('ikweb_step', null, []);
+    call.reset = Module.cwrap('ikweb_reset', null, []);
+  };
+  // main() has run: the window and the lab exist.
+  Module.postRun = [function () {
+    call.ready = true;
+    wirePanel();
+    wireDrop();
+    applyUrl();
+    updateUrl();
+    refresh();
+    resolveReady();
+  }];
+})();
