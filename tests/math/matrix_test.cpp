@@ -161,6 +161,8 @@ TEST_F(MatrixTest, BadBlockCopyIsReportedAndRefused) {
     }
 }
 
+// Death tests need a process to fork, which the WebAssembly build under Node has not.
+#if GTEST_HAS_DEATH_TEST
 // Echoes each reported check to stderr, so a death test can see it was reported before the stop.
 void echo_check(const std::string& message) { std::fprintf(stderr, "[check] %s\n", message.c_str()); }
 
@@ -179,5 +181,6 @@ TEST(MatrixDeathTest, OutOfRangeAccessReportsThenStops) {
     EXPECT_DEATH({ set_check_handler(echo_check); m(0, 4) = 1.0f; },
                  "\\[check\\] Matrix column index 4 out of bounds!");
 }
+#endif
 
 }  // namespace

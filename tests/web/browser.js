@@ -11,10 +11,10 @@ const root = path.resolve(here, '..', '..');
 export const site = process.env.IKDEMO_WEB_SITE || path.join(root, 'build-web', 'site');
 const chromium = process.env.IKDEMO_CHROMIUM || '/usr/bin/chromium';
 
-// Serves the site on a free port; resolves to { url, stop }.
-export function serve() {
+// Serves `folder` (the site) on a free port; resolves to { url, stop }.
+export function serve(folder = site) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(root, 'scripts', 'lib', 'serve_site.py'), site, '0'],
+    const server = spawn('python3', [path.join(root, 'scripts', 'lib', 'serve_site.py'), folder, '0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     let text = '';
     const timer = setTimeout(() => { server.kill(); reject(new Error('the site server did not start')); }, 10000);
