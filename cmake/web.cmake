@@ -41,3 +41,9 @@ endmacro()
 
 # Test programs read the source tree's scene files and write temporary folders through Node.
 set(IKDEMO_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+
+# Programs that run under Node: its file system, and no processes to start.
+function(ikdemo_web_node_program target)
+  target_link_options(${target} PRIVATE ${IKDEMO_WEB_NODE_LINK_OPTIONS})
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/web/no_processes.c)
+endfunction()

@@ -55,8 +55,17 @@ public:
         __glewDetachShader = [](GLuint p, GLuint s) {
             record("glDetachShader(" + std::to_string(p) + "," + std::to_string(s) + ")");
         };
+        // Logs are empty: building a built-in program prints them.
+        __glewIsShader = [](GLuint) -> GLboolean { return GL_TRUE; };
+        __glewIsProgram = [](GLuint) -> GLboolean { return GL_TRUE; };
+        __glewGetShaderInfoLog = [](GLuint, GLsizei size, GLsizei* length, GLchar* log) { empty_log(size, length, log); };
+        __glewGetProgramInfoLog = [](GLuint, GLsizei size, GLsizei* length, GLchar* log) { empty_log(size, length, log); };
     }
     ~GLStub() {
+        __glewIsShader = nullptr;
+        __glewIsProgram = nullptr;
+        __glewGetShaderInfoLog = nullptr;
+        __glewGetProgramInfoLog = nullptr;
         __glewCreateProgram = nullptr;
         __glewDeleteProgram = nullptr;
         __glewUseProgram = nullptr;
@@ -111,6 +120,10 @@ private:
         return next;
     }
     static void record(const std::string& call) { calls().push_back(call); }
+    static void empty_log(GLsizei size, GLsizei* length, GLchar* log) {
+        if (length != nullptr) *length = 0;
+        if (log != nullptr && size > 0) log[0] = '\0';
+    }
     static GLuint record_name(const char* function) {
         const GLuint name = next_name()++;
         record(std::string(function) + "()=" + std::to_string(name));
