@@ -14,7 +14,7 @@
 #include "base/check.hpp"
 #include "byte_reader.hpp"
 #include "kinematics/kinematics.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "math/transform.hpp"
 
 namespace {

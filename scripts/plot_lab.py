@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws iklab's CSV (solver,goal,kind,iteration,error) as a PNG: the median error per
 iteration at reachable goals, the median excess over the least error at unreachable goals (both
-on a log scale), and the share of reachable goals each solver met."""
+on a log scale), and the share of reachable goals each solver met. The pose benchmark's curves
+(solver,budget_ms,solved_percent) are drawn as the share solved against the time budget."""
 
 import argparse
 import csv
@@ -36,6 +37,36 @@ def least_errors(errors):
     return least
 
 
+def read_budget_curves(path):
+    """curves[solver] -> ([budget_ms], [solved_percent]), or None for another kind of CSV."""
+    with open(path, newline="") as file:
+        reader = csv.DictReader(file)
+        if reader.fieldnames is None or "budget_ms" not in reader.fieldnames:
+            return None
+        curves = {}
+        for row in reader:
+            budgets, shares = curves.setdefault(row["solver"], ([], []))
+            budgets.append(float(row["budget_ms"]))
+            shares.append(float(row["solved_percent"]))
+        return curves
+
+
+def colour_of(solver, colours, index, palette):
+    """The method's own colour (the part of the label before ':'), else the palette's."""
+    return colours.get(solver.split(":")[0], palette(index % 10))
+
+
+def draw_budget_curves(plt, curves, args, colours):
+    figure, axes = plt.subplots(figsize=(8, 5))
+    for index, (solver, (budgets, shares)) in enumerate(curves.items()):
+        axes.plot(budgets, shares, color=colour_of(solver, colours, index, plt.get_cmap("tab10")), label=solver)
+    axes.set(xscale="log", xlabel="time budget per query (ms)", ylabel="% of queries solved",
+             title=f"Share solved within the budget (tolerance {args.tolerance:g})", ylim=(0, 101))
+    axes.grid(True, which="both", alpha=0.3)
+    axes.legend(fontsize="small")
+    return figure
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("csv", nargs="?")
@@ -43,6 +74,8 @@ def main():
     parser.add_argument("--tolerance", type=float)
     parser.add_argument("--title", default="")
     parser.add_argument("--check", action="store_true", help="only check that matplotlib is there")
+    parser.add_argument("--colour", action="append", default=[], metavar="NAME=#RRGGBB",
+                        help="a method's own colour; labels NAME and NAME:axes take it")
     args = parser.parse_args()
 
     try:
@@ -56,20 +89,26 @@ def main():
     if args.csv is None or args.png is None or args.tolerance is None:
         parser.error("CSV, PNG and --tolerance are needed")
 
+    colours = dict(item.split("=", 1) for item in args.colour if "=" in item)
     try:
-        errors = read_errors(args.csv)
+        curves = read_budget_curves(args.csv)
+        errors = read_errors(args.csv) if curves is None else {}
     except (OSError, ValueError, KeyError) as error:
         sys.exit(f"plot_lab.py: {args.csv}: cannot read: {error}")
+    if curves is not None:
+        if not curves:
+            sys.exit(f"plot_lab.py: {args.csv}: no data")
+        return save(draw_budget_curves(plt, curves, args, colours), args)
     if not errors:
         sys.exit(f"plot_lab.py: {args.csv}: no data")
     least = least_errors(errors)
-    colours = plt.get_cmap("tab10")
+    palette = plt.get_cmap("tab10")
 
     figure, (reach_axes, unreach_axes, share_axes) = plt.subplots(
         1, 3, figsize=(13, 4), gridspec_kw={"width_ratios": [3, 3, 2]})
     shares = []
     for index, (solver, kinds) in enumerate(errors.items()):
-        colour = colours(index % 10)
+        colour = colour_of(solver, colours, index, palette)
         reachable = kinds.get("reachable", {})
         if reachable:
             curve = median_curve(reachable)
@@ -98,6 +137,10 @@ def main():
                    title=f"Goals met (tolerance {args.tolerance:g})")
     share_axes.tick_params(axis="x", labelrotation=30, labelsize="small")
 
+    return save(figure, args)
+
+
+def save(figure, args):
     if args.title:
         figure.suptitle(args.title)
     figure.tight_layout()

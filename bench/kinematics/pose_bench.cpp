@@ -4,6 +4,8 @@
 // of the joint ranges. One row per solver, all on the same queries in the same run:
 //   KDL NR_JL   Orocos KDL's ChainIkSolverPos_NR_JL, as TRAC-IK's benchmark runs it
 //               (kdl_pose_solver.hpp), on the chain kdl_parser reads from the same URDF.
+//   lm          our Levenberg-Marquardt method with restarts, on our double-precision model,
+//               one thread, the same budget, judged by the same code as KDL's answers.
 // Another solver joins as another row: a SolveOne callable given to run_pose_row.
 //
 //   pose_bench [--robot NAME|FILE.urdf]... [--queries N] [--timeout-ms MS]
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "kdl_pose_solver.hpp"
+#include "kinematics/solvers/registry.hpp"
+#include "kinematics/solvers/robot_chain.hpp"
 #include "pose_queries.hpp"
 #include "scene/robot_scene.hpp"
 
@@ -108,6 +112,30 @@ int main(int argc, char** argv) {
                     "mean/query", "median solved", "max error");
         print_row(PoseBench::run_pose_row("KDL NR_JL", model, robot.tips, queries, options.tolerance,
                                           [&](const PoseBench::PoseQuery& query) { return kdl.solve(query.targets[0]); }));
+
+        // Ours, on the same queries with the same budget, from the middle of the ranges.
+        const auto lm = Brakel::Solvers::make_solver("lm");
+        const Eigen::VectorXd middle = model.middle_configuration();
+        Brakel::Robot::Data data(model);
+        std::uint64_t seed = options.seed;
+        print_row(PoseBench::run_pose_row("lm", model, robot.tips, queries, options.tolerance,
+                                          [&](const PoseBench::PoseQuery& query) {
+                                              std::vector<Brakel::Goal> goals(robot.tips.size());
+                                              for (std::size_t t = 0; t < goals.size(); ++t) {
+                                                  goals[t].kind = Brakel::GoalKind::Pose;
+                                                  goals[t].position = query.targets[t].translation();
+                                                  goals[t].orientation = Eigen::Quaterniond(query.targets[t].linear());
+                                              }
+                                              Brakel::Solvers::RobotChain chain(model, data, robot.tips, goals);
+                                              chain.set_configuration(middle);
+                                              Brakel::Solvers::SolveRequest request;
+                                              request.iterations = 1 << 30;
+                                              request.tolerance = options.tolerance;
+                                              request.budget_seconds = options.timeout_ms * 1e-3;
+                                              request.seed = seed++;
+                                              lm->solve(chain, request);
+                                              return Eigen::VectorXd(data.q);
+                                          }));
     }
     return 0;
 }

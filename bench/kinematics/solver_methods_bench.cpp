@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_chain.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 
 namespace {
 

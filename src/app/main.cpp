@@ -13,7 +13,7 @@
 #include "app/lab/lab_loop.hpp"
 #include "app/standard_streams.hpp"
 #include "base/output_file.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "platform/frame_timer.hpp"
 #include "scene/scene.hpp"
 

@@ -53,17 +53,17 @@ void goal_error(const Goal& goal, const Eigen::Isometry3d& pose, double* rows) {
 GoalDistance goal_distance(const Goal& goal, const Eigen::Isometry3d& pose) {
     double rows[6];
     goal_error(goal, pose, rows);
-    GoalDistance distance;
+    // Each row's excess over its band; the lengths of the position part and the orientation
+    // part, so a goal without bands is met within a ball of the tolerance's radius.
+    double squared[2] = {0.0, 0.0};
     const int first_band = has_position(goal.kind) ? 0 : 3;
     for (int r = 0; r < goal_rows(goal.kind); ++r) {
         const int band = first_band + r;
         const double beyond = std::max(0.0, std::fabs(rows[r]) - goal.bands[band]);
         // A NaN row is never met.
-        const double value = std::isnan(rows[r]) ? HUGE_VAL : beyond;
-        double& kind_distance = band < 3 ? distance.position : distance.orientation;
-        kind_distance = std::max(kind_distance, value);
+        squared[band < 3 ? 0 : 1] += std::isnan(rows[r]) ? HUGE_VAL : beyond * beyond;
     }
-    return distance;
+    return {std::sqrt(squared[0]), std::sqrt(squared[1])};
 }
 
 bool goal_met(const Goal& goal, const Eigen::Isometry3d& pose, double tolerance) {

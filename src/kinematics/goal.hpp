@@ -34,8 +34,8 @@ struct Goal {
 // log(R_goal * R^T) as a rotation vector. Writes goal_rows(goal.kind) values.
 void goal_error(const Goal& goal, const Eigen::Isometry3d& pose, double* rows);
 
-// The rows' largest distance beyond their bands: lengths for position rows, radians for
-// orientation rows, each reported separately.
+// How far a pose is from meeting a goal: the length of the position rows' excess over their
+// bands, and the same for the orientation rows (radians), each 0 for a kind without them.
 struct GoalDistance {
     double position = 0.0;     // metres (or scene units) beyond the bands
     double orientation = 0.0;  // radians beyond the bands

@@ -8,6 +8,6 @@
 #include "kinematics/pseudo_inverse.hpp"
 #include "kinematics/rigid_body.hpp"
 #include "kinematics/solver_sizes.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "kinematics/svd.hpp"
 #include "kinematics/system.hpp"

@@ -5,7 +5,7 @@
 #include "kinematics/rigid_body.hpp"
 #include "kinematics/solvers/jacobian_builder.hpp"
 #include "kinematics/solvers/pinv.hpp"
-#include "kinematics/solvers/solver_chain.hpp"
+#include "kinematics/solvers/system_chain.hpp"
 #include "kinematics/system.hpp"
 
 namespace Brakel {

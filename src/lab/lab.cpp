@@ -7,23 +7,41 @@
 #include <memory>
 
 #include "base/output_file.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "base/printable.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
 #include "lab/csv.hpp"
 #include "lab/goals.hpp"
 #include "lab/options.hpp"
 #include "lab/plot.hpp"
+#include "lab/pose_lab.hpp"
 #include "lab/progress.hpp"
 #include "lab/random.hpp"
+#include "lab/solver_set.hpp"
 #include "lab/summary.hpp"
 #include "lab/table.hpp"
 #include "lab/temporary_file.hpp"
 #include "lab/trial.hpp"
+#include "scene/robot_as_scene.hpp"
+#include "scene/robot_scene.hpp"
 #include "scene/scene.hpp"
 
 namespace Lab {
 
 namespace {
+
+// "A,B" as {"A", "B"}; nothing for an empty text.
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
 
 std::string describe_run(const Scenes::Scene& scene, const LabOptions& options, int dof_count) {
     char text[512];
@@ -34,79 +52,6 @@ std::string describe_run(const Scenes::Scene& scene, const LabOptions& options, 
                   static_cast<double>(scene.reach), options.goals, options.goals, options.seed, options.iterations,
                   static_cast<double>(options.tolerance));
     return text;
-}
-
-std::vector<SolverChoice> chosen_solvers(const LabOptions& options) {
-    if (!options.solvers.empty()) return options.solvers;
-    std::vector<SolverChoice> all;
-    for (const std::string& name : Brakel::Solvers::solver_names()) all.push_back({name, ""});
-    return all;
-}
-
-// Applies the command line's settings for this solver's name; an error message, empty when good.
-std::string apply_settings(Brakel::Solvers::SolverBase& solver, const std::vector<ParameterSetting>& settings) {
-    for (const ParameterSetting& setting : settings) {
-        if (setting.solver != solver.name()) continue;
-        std::string names;
-        for (const Brakel::Solvers::Parameter& parameter : solver.parameters()) {
-            names += (names.empty() ? "" : ", ") + parameter.name;
-            // The solver would clamp a value out of its range, and the table would then
-            // describe a run nobody asked for.
-            if (parameter.name != setting.parameter) continue;
-            if (setting.value >= parameter.min && setting.value <= parameter.max) break;
-            char range[160];
-            std::snprintf(range, sizeof range, " takes a value from %g to %g, not %g", static_cast<double>(parameter.min),
-                          static_cast<double>(parameter.max), static_cast<double>(setting.value));
-            return "--set: " + setting.solver + "." + setting.parameter + range;
-        }
-        if (solver.set_parameter(setting.parameter, setting.value)) continue;
-        return "--set: " + setting.solver + " has no parameter '" + setting.parameter + "' (" +
-               (names.empty() ? "it has none" : "it has " + names) + ")";
-    }
-    return "";
-}
-
-// "dls: lambda 0.5, clamp 0.2" for the table's header.
-std::string describe_parameters(const std::string& label, const Brakel::Solvers::SolverBase& solver) {
-    const std::vector<Brakel::Solvers::Parameter> parameters = solver.parameters();
-    if (parameters.empty()) return "";
-    std::string text = "  " + label + ":";
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        char value[64];
-        std::snprintf(value, sizeof value, "%s %s %g", i == 0 ? "" : ",", parameters[i].name.c_str(),
-                      static_cast<double>(parameters[i].value));
-        text += value;
-    }
-    return text + "\n";
-}
-
-// The solvers to measure, made and set up as the command line says.
-struct SolverSet {
-    std::vector<SolverChoice> choices;
-    std::vector<std::unique_ptr<Brakel::Solvers::SolverBase>> solvers;  // one per choice
-    std::string parameters;                                            // for the table's header
-    std::string error;                                                 // a usage error, empty when good
-};
-
-SolverSet make_solvers(const LabOptions& options) {
-    SolverSet set;
-    set.choices = chosen_solvers(options);
-    for (const ParameterSetting& setting : options.settings)
-        if (std::none_of(set.choices.begin(), set.choices.end(),
-                         [&](const SolverChoice& choice) { return choice.name == setting.solver; })) {
-            set.error = "--set: " + setting.solver + " is not among the solvers measured";
-            return set;
-        }
-    for (const SolverChoice& choice : set.choices) {
-        set.solvers.push_back(Brakel::Solvers::make_solver(choice.name));
-        Brakel::Solvers::SolverBase& solver = *set.solvers.back();
-        if (choice.axes == "exact") solver.axes = Brakel::Solvers::Axes::Exact;
-        if (choice.axes == "rotated") solver.axes = Brakel::Solvers::Axes::Rotated;
-        set.error = apply_settings(solver, options.settings);
-        if (!set.error.empty()) return set;
-        set.parameters += describe_parameters(choice.label(), solver);
-    }
-    return set;
 }
 
 // Where the CSV and the plot go, opened before the run: a folder that cannot be written, or a
@@ -160,6 +105,21 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return EXIT_USAGE_ERROR;
     }
     const LabOptions& options = parsed.options;
+    const std::vector<std::string> tips = split_list(options.tips);
+
+    if (!options.benchmark.empty()) {
+        Scenes::AnyScene loaded = Scenes::load_any_scene(options.scene, tips);
+        if (!loaded.error.empty()) {
+            err << "iklab: " << loaded.error << "\n";
+            return EXIT_FAILED;
+        }
+        if (!loaded.robot) {
+            err << "iklab: --benchmark poses needs a robot; " << printable(options.scene) << " is a chain scene\n";
+            return EXIT_FAILED;
+        }
+        const BenchmarkRobot robot{loaded.robot->name, loaded.robot->model, loaded.robot->tips};
+        return run_pose_lab(options, robot, out, err, show_progress);
+    }
 
     // Everything that can fail is tried before the run, which can take minutes.
     std::string error;
@@ -174,12 +134,14 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return EXIT_FAILED;
     }
 
-    Scenes::LoadResult loaded = Scenes::load_scene(options.scene);
-    if (!loaded.scene) {
+    // A robot is measured as the chain it makes, in the System's single precision.
+    Scenes::AnyScene loaded = Scenes::load_any_scene(options.scene, tips);
+    if (!loaded.error.empty()) {
         err << "iklab: " << loaded.error << "\n";
         return EXIT_FAILED;
     }
-    Scenes::Scene& scene = *loaded.scene;
+    if (loaded.robot) loaded.chain = Scenes::robot_as_scene(*loaded.robot);
+    Scenes::Scene& scene = *loaded.chain;
 
     LabRandom random(options.seed);
     const std::vector<Goal> reachable = sample_reachable_goals(*scene.system, scene.effectors, options.goals, random);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kinematics/solvers/registry.hpp"
+
 namespace Lab {
 
 namespace {
@@ -86,7 +88,9 @@ std::string parse_solver(const std::string& item, const std::vector<std::string>
     if (colon == std::string::npos) return "";
     if (out.axes != "exact" && out.axes != "rotated")
         return "--solvers: unknown axes '" + out.axes + "' for " + out.name + " (exact or rotated)";
-    if (out.name == "ccd") return "--solvers: ccd has no Jacobian, so no axes to choose";
+    const Brakel::Solvers::Method* method = Brakel::Solvers::find_method(out.name);
+    if (method != nullptr && !method->uses_jacobian)
+        return "--solvers: " + out.name + " has no Jacobian, so no axes to choose";
     return "";
 }
 
@@ -119,7 +123,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
         }
         static const std::vector<std::string> with_value = {"--scene",      "--solvers",   "--goals", "--seed",
                                                             "--iterations", "--tolerance", "--csv",   "--plot",
-                                                            "--set"};
+                                                            "--set",        "--benchmark", "--queries",
+                                                            "--timeout-ms", "--threads",   "--tips"};
         if (std::find(with_value.begin(), with_value.end(), option) == with_value.end())
             return usage_error("unknown argument '" + arguments[i] + "'");
         if (!has_value) {
@@ -154,6 +159,27 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
         } else if (option == "--tolerance") {
             if (!parse_positive(value, options.tolerance))
                 return usage_error("--tolerance takes a positive number, not '" + value + "'");
+            options.pose_tolerance = std::strtod(value.c_str(), nullptr);
+            options.tolerance_given = true;
+        } else if (option == "--benchmark") {
+            if (value != "poses") return usage_error("--benchmark takes 'poses', not '" + value + "'");
+            options.benchmark = value;
+        } else if (option == "--queries") {
+            if (!parse_integer(value, 1, MAX_QUERIES, number))
+                return usage_error("--queries takes a whole number from 1 to " + std::to_string(MAX_QUERIES) + ", not '" + value + "'");
+            options.queries = static_cast<int>(number);
+        } else if (option == "--threads") {
+            if (!parse_integer(value, 0, MAX_THREADS, number))
+                return usage_error("--threads takes a whole number from 0 (one per core) to " + std::to_string(MAX_THREADS) + ", not '" + value + "'");
+            options.threads = static_cast<int>(number);
+        } else if (option == "--timeout-ms") {
+            float timeout = 0.0f;
+            if (!parse_positive(value, timeout) || timeout > MAX_TIMEOUT_MS)
+                return usage_error("--timeout-ms takes a positive number of milliseconds up to 60000, not '" + value + "'");
+            options.timeout_ms = std::strtod(value.c_str(), nullptr);
+        } else if (option == "--tips") {
+            if (value.empty()) return usage_error("--tips needs link names, separated by commas");
+            options.tips = value;
         } else if (option == "--set") {
             ParameterSetting setting;
             const std::string error = parse_setting(value, known_solvers, setting);
@@ -173,6 +199,8 @@ std::string usage_text() {
     return "usage: iklab [--scene NAME|FILE] [--solvers LIST] [--goals N] [--seed S]\n"
            "             [--iterations K] [--tolerance T] [--set SOLVER.PARAMETER=VALUE]...\n"
            "             [--csv FILE] [--plot FILE.png] [--help] [--version]\n"
+           "       iklab --benchmark poses --scene ROBOT [--tips A,B] [--queries N] [--timeout-ms T]\n"
+           "             [--tolerance T] [--threads N] [--seed S] [--solvers LIST] [--csv FILE] [--plot FILE.png]\n"
            "\n"
            "Measures inverse-kinematics methods on one scene: every solver starts from the\n"
            "scene's rest pose for each of the same N reachable and N unreachable goals and\n"
@@ -198,6 +226,22 @@ std::string usage_text() {
            "A file appears whole once written, or not at all: it is written beside its name and\n"
            "renamed into place. FILE '-' is standard output (the table then goes to standard\n"
            "error); a named pipe is written straight through and must have a reader.\n"
+           "\n"
+           "The pose benchmark: N random configurations inside the joint limits, each tip's pose\n"
+           "from forward kinematics the goal, every solver starting from the middle of the joint\n"
+           "ranges with T ms for each query. One row per solver: share solved, mean time per\n"
+           "query (failures included), median time of the solved, largest error of a solved answer.\n"
+           "  --benchmark poses  run it (the scene must be a robot: panda, iiwa14, ur5e, irb120,\n"
+           "                     torso, a .urdf file, or a scene naming one)\n"
+           "  --tips A,B         the links whose poses are asked [the robot's own]\n"
+           "  --queries N        queries [10000]\n"
+           "  --timeout-ms T     time budget per query [5]\n"
+           "  --tolerance T      largest position (m) and orientation (rad) error [1e-05]\n"
+           "  --threads N        threads sharing the queries, 0 for one per core [0]\n"
+           "  --solvers LIST     as above [lm]\n"
+           "  --csv FILE         one row per solver: solver, queries, solved_percent, mean_ms,\n"
+           "                     median_solved_ms, worst_solved_error\n"
+           "  --plot FILE.png    the share solved against the time budget\n"
            "\n"
            "Exit status: 0 done, 1 the scene, a file or the plot failed, 2 usage error.\n";
 }

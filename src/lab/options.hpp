@@ -34,6 +34,16 @@ struct LabOptions {
     std::string csv_path;   // empty: no CSV
     std::string plot_path;  // empty: no plot
     std::vector<ParameterSetting> settings;
+
+    // The pose benchmark (--benchmark poses) on a robot: queries, a time budget per query,
+    // the threads that share them (0: one per core) and the tips (empty: the robot's own).
+    std::string benchmark;
+    int queries = 10000;
+    double timeout_ms = 5.0;
+    int threads = 0;
+    std::string tips;
+    double pose_tolerance = 1e-5;  // --tolerance, kept in double for the benchmark
+    bool tolerance_given = false;
 };
 
 // The outcome of reading the command line: options to run, a request for help or the version, or a usage
@@ -48,6 +58,9 @@ struct ParsedArguments {
 // Upper bounds that keep a mistyped number from running for hours or filling the disk.
 constexpr int MAX_GOALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
+constexpr int MAX_QUERIES = 10000000;
+constexpr int MAX_THREADS = 256;
+constexpr double MAX_TIMEOUT_MS = 60000.0;
 
 // Reads the arguments after the program name. `known_solvers` are the names --solvers accepts
 // (the order in which a bare run lists them); ccd takes no axes suffix since it has no Jacobian.

@@ -15,6 +15,7 @@
 
 #include "base/printable.hpp"
 #include "base/output_file.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "lab/temporary_file.hpp"
 
 extern char** environ;
@@ -117,7 +118,15 @@ bool draw_plot(const std::string& csv_path, OutputFile& png, float tolerance, co
     }
     char tolerance_text[32];
     std::snprintf(tolerance_text, sizeof tolerance_text, "%.9g", static_cast<double>(tolerance));
-    if (!run_script({csv_path, drawn.path, "--tolerance", tolerance_text, "--title", title}, error)) return false;
+    std::vector<std::string> arguments = {csv_path, drawn.path, "--tolerance", tolerance_text, "--title", title};
+    // Every method keeps its own colour, whichever solvers a run measures.
+    for (const Brakel::Solvers::Method& method : Brakel::Solvers::methods()) {
+        char colour[64];
+        std::snprintf(colour, sizeof colour, "%s=#%02x%02x%02x", method.name, static_cast<int>(255 * method.tint[0] + 0.5f),
+                      static_cast<int>(255 * method.tint[1] + 0.5f), static_cast<int>(255 * method.tint[2] + 0.5f));
+        arguments.insert(arguments.end(), {"--colour", colour});
+    }
+    if (!run_script(arguments, error)) return false;
     std::ifstream file(drawn.path, std::ios::binary);
     const std::string picture((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {

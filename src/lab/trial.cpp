@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "base/check.hpp"
 #include "kinematics/effector.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
 #include "math/vector.hpp"
 #include "scene/scene.hpp"
@@ -14,25 +13,6 @@
 namespace Lab {
 
 namespace {
-
-// Collects the messages a solver reports through check while it is installed: a solver tells
-// of a chain it cannot take that way and leaves it unchanged.
-class CheckCapture {
-public:
-    CheckCapture() : previous_(set_check_handler(&record)) { messages().clear(); }
-    ~CheckCapture() { set_check_handler(previous_); }
-    CheckCapture(const CheckCapture&) = delete;
-    CheckCapture& operator=(const CheckCapture&) = delete;
-
-    static std::vector<std::string>& messages() {
-        static std::vector<std::string> list;
-        return list;
-    }
-
-private:
-    static void record(const std::string& message) { messages().push_back(message); }
-    CheckHandler previous_;
-};
 
 double thread_cpu_seconds() {
     timespec now{};
@@ -57,7 +37,10 @@ void start_at(Scenes::Scene& scene, const Goal& goal) {
     for (std::size_t k = 0; k < scene.effectors.size(); ++k) scene.effectors[k]->goal = goal.positions[k];
 }
 
-Trace follow(Scenes::Scene& scene, Brakel::Solvers::SolverBase& solver, const Goal& goal, int iterations) {
+// The errors and moves of `iterations` single iterations toward `goal`; a refusal of the chain
+// ends it at once and says why in `refusal`.
+Trace follow(Scenes::Scene& scene, Brakel::Solvers::SolverBase& solver, const Goal& goal, int iterations,
+             std::string& refusal) {
     start_at(scene, goal);
     Trace trace;
     trace.errors.reserve(iterations + 1);
@@ -65,7 +48,11 @@ Trace follow(Scenes::Scene& scene, Brakel::Solvers::SolverBase& solver, const Go
     std::vector<Vec3f> positions = effector_positions(scene);
     trace.errors.push_back(largest_distance(positions, goal.positions));
     for (int i = 0; i < iterations; ++i) {
-        solver.solve(*scene.system, 1);
+        const Brakel::Solvers::SolveOutcome outcome = solver.solve(*scene.system, 1);
+        if (outcome.refused()) {
+            refusal = outcome.refusal;
+            break;
+        }
         std::vector<Vec3f> next = effector_positions(scene);
         trace.errors.push_back(largest_distance(next, goal.positions));
         trace.moves.push_back(largest_distance(next, positions));
@@ -81,25 +68,18 @@ SolverRun run_solver(Scenes::Scene& scene, Brakel::Solvers::SolverBase& solver, 
                      const std::function<void()>& tick) {
     SolverRun run;
     run.label = label;
-    {
-        const CheckCapture capture;
-        for (const Goal& goal : reachable) {
-            run.reachable.push_back(follow(scene, solver, goal, iterations));
-            tick();
-            if (!CheckCapture::messages().empty()) break;
-        }
-        for (const Goal& goal : unreachable) {
-            if (!CheckCapture::messages().empty()) break;
-            run.unreachable.push_back(follow(scene, solver, goal, iterations));
+    for (const std::vector<Goal>* goals : {&reachable, &unreachable})
+        for (const Goal& goal : *goals) {
+            if (!run.refusal.empty()) break;
+            Trace trace = follow(scene, solver, goal, iterations, run.refusal);
+            (goals == &reachable ? run.reachable : run.unreachable).push_back(std::move(trace));
             tick();
         }
-        if (!CheckCapture::messages().empty()) {
-            run.refusal = CheckCapture::messages().front();
-            run.reachable.clear();
-            run.unreachable.clear();
-            scene.reset();
-            return run;
-        }
+    if (!run.refusal.empty()) {
+        run.reachable.clear();
+        run.unreachable.clear();
+        scene.reset();
+        return run;
     }
 
     double seconds = 0.0;

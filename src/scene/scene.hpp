@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     void reset();
     // Displayed and target values back to the rest pose; goals stay.
     void reset_pose();
+
+    // Another scene built from the same description, held in memory since this one was loaded
+    // (no file is read again), at its rest pose with its initial goals; null for a scene put
+    // together by hand.
+    std::unique_ptr<Scene> copy() const { return copier ? copier() : nullptr; }
+    std::function<std::unique_ptr<Scene>()> copier;
 
     std::string name;                      // the file's "name", else its file stem
     std::unique_ptr<Brakel::System> system;

@@ -344,6 +344,13 @@ std::unique_ptr<Scene> build(const SceneSpec& spec) {
     return scene;
 }
 
+// The scene built from `spec`, able to build its copies from the same spec.
+std::unique_ptr<Scene> build_copyable(std::shared_ptr<const SceneSpec> spec) {
+    std::unique_ptr<Scene> scene = build(*spec);
+    scene->copier = [spec] { return build_copyable(spec); };
+    return scene;
+}
+
 
 }  // namespace
 
@@ -366,7 +373,7 @@ LoadResult parse_scene(const std::string& text, const std::string& source) {
         return result;
     }
     try {
-        result.scene = build(read_scene(Node{document, ""}, source));
+        result.scene = build_copyable(std::make_shared<const SceneSpec>(read_scene(Node{document, ""}, source)));
     } catch (const Json::ValueError& e) {
         result.error = value_error(e);
     }

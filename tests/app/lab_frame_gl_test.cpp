@@ -18,6 +18,7 @@
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/lab_frame.hpp"
 #include "kinematics/joint.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
 #include "demo_frame_fixture.hpp"
 #include "scene/scene.hpp"
@@ -290,7 +291,7 @@ TEST_F(LabFrameTest, CompareModeShowsEveryGhostInItsTint) {
     open(new LabFrame());
     App::Lab::Lab& lab = lab_frame->lab();
     lab.set_compare(true);
-    ASSERT_EQ(lab.ghosts().size(), 4u);
+    ASSERT_EQ(lab.ghosts().size(), Brakel::Solvers::solver_names().size() - 1);
     // After one iteration toward a goal across the chain the methods stand well apart.
     lab.set_iterations(1);
     App::effector->goal = Vec3f(-1.2f, 1.2f, 1.0f);

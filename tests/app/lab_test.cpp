@@ -2,6 +2,7 @@
 // and compare mode, on the program's built-in chain and on bundled scenes. No window.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kinematics/kinematics.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -152,10 +154,11 @@ TEST_F(LabTest, CompareModeRunsEachOtherMethodOnItsOwnCopyChasingTheSameGoal) {
     lab.set_compare(true);
     std::vector<std::string> methods;
     for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "transpose", "sdls", "ccd"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "transpose", "sdls", "ccd", "lm"}));
 
     lab.set_compared("ccd", false);
     lab.set_compared("transpose", false);
+    lab.set_compared("lm", false);
     methods.clear();
     for (const App::Lab::Run& ghost : lab.ghosts()) methods.push_back(ghost.method);
     EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "sdls"}));
@@ -199,3 +202,45 @@ TEST_F(LabTest, TheErrorHistoryKeepsTheLastFramesOldestFirst) {
 }
 
 }  // namespace
+
+// The classic method on a scene beyond its size: the lab says so, in the classic words, with the
+// methods that can take it; another method then solves and the message goes.
+TEST_F(LabTest, AMethodThatRefusesTheSceneSaysWhyAndWhichCan) {
+    // Three full ball joints: nine degrees of freedom, one more than the classic solver takes.
+    const TempFolder folder("lab-refusal");
+    std::ofstream(folder.path("nine.json")) << R"({
+      "bodies": [
+        {"name": "a", "to_child_joint": [0, 0.5, 0]},
+        {"name": "b", "to_parent_joint": [0, -0.5, 0], "to_child_joint": [0, 0.5, 0]},
+        {"name": "c", "to_parent_joint": [0, -0.5, 0], "to_child_joint": [0, 0.5, 0]},
+        {"name": "d", "to_parent_joint": [0, -0.5, 0], "to_child_joint": [0, 0.5, 0]}
+      ],
+      "joints": [
+        {"type": "ball", "parent": "a", "child": "b", "axes": ["x", "y", "z"]},
+        {"type": "ball", "parent": "b", "child": "c", "axes": ["x", "y", "z"]},
+        {"type": "ball", "parent": "c", "child": "d", "axes": ["x", "y", "z"]}
+      ],
+      "effectors": [{"body": "d", "offset": [0, 0.5, 0], "goal": [1, 1, 1]}]
+    })";
+    Lab lab;
+    ASSERT_EQ(lab.open_scene(folder.path("nine.json")), "");
+    lab.select_method("pinv");
+    App::effector->goal = Vec3f(1.0f, 2.0f, 1.0f);
+    const std::vector<float> before = [&] {
+        std::vector<float> values;
+        for (const Brakel::JointBase* joint : lab.primary().system().joints) values.push_back(joint->dof_x.value);
+        return values;
+    }();
+    lab.frame_step();
+    EXPECT_EQ(lab.primary().refusal, "Cannot solve for 9 degrees of freedom; the solver handles at most 8!");
+    EXPECT_EQ(lab.refusal_line(),
+              "pinv cannot take this scene: Cannot solve for 9 degrees of freedom; the solver handles at most 8! "
+              "Methods that can: transpose, dls, sdls, ccd, lm.");
+    for (size_t j = 0; j < before.size(); ++j) EXPECT_EQ(lab.primary().system().joints[j]->dof_x.value, before[j]);
+    EXPECT_TRUE(checks().empty());  // nothing went through the process-wide hook
+
+    lab.select_method("dls");
+    lab.frame_step();
+    EXPECT_EQ(lab.primary().refusal, "");
+    EXPECT_EQ(lab.refusal_line(), "");
+}

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kinematics/solvers/jacobian_builder.hpp"
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
 #include "test_chains.hpp"
@@ -87,7 +87,7 @@ void expect_within_limits(const System& system, const std::string& what) {
 class SolverMethodsTest : public CheckedTest {};
 
 TEST_F(SolverMethodsTest, FactoryKnowsEveryMethodByName) {
-    ASSERT_EQ(solver_names(), (std::vector<std::string>{"pinv", "transpose", "dls", "sdls", "ccd"}));
+    ASSERT_EQ(solver_names(), (std::vector<std::string>{"pinv", "transpose", "dls", "sdls", "ccd", "lm"}));
     for (const std::string& name : solver_names()) {
         const auto solver = make_solver(name);
         ASSERT_NE(solver, nullptr) << name;
@@ -173,7 +173,8 @@ TEST_F(SolverMethodsTest, PinvWithRotatedAxesIsSystemSolve) {
 }
 
 // A chain one effector or one degree of freedom beyond a method's limit, or with a goal never
-// set, is reported in the classic solver's words and left as it was; System::solve and pinv
+// set, is refused in the classic solver's words (through check by System::solve, in the
+// outcome by the methods) and left as it was; System::solve and pinv
 // share the 2-effector, 8-degree-of-freedom limit, the other methods take 16 and 64.
 TEST_F(SolverMethodsTest, ChainsBeyondTheLimitsAndUnsetGoalsAreRefused) {
     struct Limits {
@@ -196,6 +197,8 @@ TEST_F(SolverMethodsTest, ChainsBeyondTheLimitsAndUnsetGoalsAreRefused) {
          "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
         {"ccd", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
          "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
+        {"lm", 16, 64, "Cannot solve for 17 effectors; the solver handles at most 16!",
+         "Cannot solve for 67 degrees of freedom; the solver handles at most 64!"},
     };
     enum Case { TOO_MANY_EFFECTORS, TOO_MANY_DOFS, UNSET_GOAL };
     for (const Limits& limit : limits) {
@@ -216,19 +219,23 @@ TEST_F(SolverMethodsTest, ChainsBeyondTheLimitsAndUnsetGoalsAreRefused) {
                 chain.middle->add_effector(Vec3f(0, 0, 0));
             }
             const std::vector<float> before = targets(chain.system);
-            if (std::string(limit.solver) == "System::solve") {
-                chain.system.solve(10);
-            } else {
-                SolveReport report;
-                make_solver(limit.solver)->solve(chain.system, 10, 0.0f, &report);
-                EXPECT_EQ(report.iterations_run, 0) << limit.solver;
-            }
-            expect_same_bits(targets(chain.system), before, limit.solver);
             const char* expected = c == TOO_MANY_EFFECTORS ? limit.too_many_effectors
                                    : c == TOO_MANY_DOFS    ? limit.too_many_dofs
                                                            : "Did not set an effector's goal!";
-            ASSERT_EQ(checks().size(), 1u) << limit.solver << " case " << c;
-            EXPECT_EQ(checks()[0], expected);
+            // The classic call reports through check; a method returns the refusal and leaves
+            // the process-wide hook alone.
+            if (std::string(limit.solver) == "System::solve") {
+                chain.system.solve(10);
+                ASSERT_EQ(checks().size(), 1u) << limit.solver << " case " << c;
+                EXPECT_EQ(checks()[0], expected);
+            } else {
+                SolveReport report;
+                const Solvers::SolveOutcome outcome = make_solver(limit.solver)->solve(chain.system, 10, 0.0f, &report);
+                EXPECT_EQ(report.iterations_run, 0) << limit.solver;
+                EXPECT_EQ(outcome.refusal, expected) << limit.solver << " case " << c;
+                EXPECT_TRUE(checks().empty()) << limit.solver << " case " << c;
+            }
+            expect_same_bits(targets(chain.system), before, limit.solver);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kinematics/solvers/registry.hpp"
 #include "lab/lab.hpp"
 #include "support/temp_folder.hpp"
 
@@ -114,8 +115,8 @@ TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
     EXPECT_EQ(without_cpu_time(first.out), without_cpu_time(second.out));
     EXPECT_NE(first.out.find("solver "), std::string::npos);
     // Every solver has a row.
-    for (const char* solver : {"\npinv ", "\ntranspose ", "\ndls ", "\nsdls ", "\nccd "})
-        EXPECT_NE(first.out.find(solver), std::string::npos) << solver;
+    for (const std::string& solver : Brakel::Solvers::solver_names())
+        EXPECT_NE(first.out.find("\n" + solver + " "), std::string::npos) << solver;
 
     const Outcome other_seed = run({"--scene", "demo", "--goals", "20", "--seed", "6", "--iterations", "15"});
     EXPECT_NE(without_cpu_time(first.out), without_cpu_time(other_seed.out));
@@ -159,7 +160,7 @@ TEST_F(LabRunFiles, SameSeedGivesTheSameTable) {
             }
         }
     }
-    EXPECT_EQ(rows, 5 * 2 * 20 * 16);  // solvers, kinds, goals, iterations 0 to 15
+    EXPECT_EQ(rows, static_cast<int>(Brakel::Solvers::solver_names().size()) * 2 * 20 * 16);  // solvers, kinds, goals, iterations 0 to 15
 }
 
 // A chain of three free ball joints has 9 degrees of freedom, one more than pinv takes: its row
@@ -226,3 +227,23 @@ TEST_F(LabRunFiles, ThePlotTakesTheNameGiven) {
 }
 
 }  // namespace
+
+// The pose benchmark from the command line: a row for each solver asked, the queries all done,
+// the CSV's plain columns; a chain scene is refused in one line.
+TEST_F(LabRunFiles, PoseBenchmarkOnABundledRobot) {
+    const Outcome outcome = run({"--scene", "ur5e", "--benchmark", "poses", "--queries", "40", "--threads", "2",
+                                 "--solvers", "lm,dls", "--timeout-ms", "50", "--csv", csv()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("robot ur5e: 6 joints, 1 tip; 40 queries"), std::string::npos) << outcome.out;
+    for (const char* row : {"\nlm ", "\ndls "}) EXPECT_NE(outcome.out.find(row), std::string::npos) << row;
+    std::ifstream file(csv());
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "solver,queries,solved_percent,mean_ms,median_solved_ms,worst_solved_error,mean_restarts");
+    std::getline(file, line);
+    EXPECT_EQ(line.rfind("lm,40,", 0), 0u) << line;
+
+    const Outcome chain = run({"--scene", "demo", "--benchmark", "poses"});
+    EXPECT_EQ(chain.status, 1);
+    EXPECT_EQ(chain.err, "iklab: --benchmark poses needs a robot; demo is a chain scene\n");
+}

@@ -1,14 +1,13 @@
 #include "app/lab/ghost_tints.hpp"
 
+#include "kinematics/solvers/registry.hpp"
+
 namespace App::Lab {
 
 Vec3f ghost_tint(const std::string& method) {
-    if (method == "pinv") return Vec3f(1.0f, 0.45f, 0.7f);       // pink
-    if (method == "transpose") return Vec3f(0.65f, 0.4f, 1.0f);  // violet
-    if (method == "dls") return Vec3f(0.3f, 0.65f, 1.0f);        // sky blue
-    if (method == "sdls") return Vec3f(0.6f, 1.0f, 0.3f);        // lime
-    if (method == "ccd") return Vec3f(1.0f, 0.8f, 0.25f);        // amber
-    return Vec3f(0.8f, 0.8f, 0.8f);
+    const Brakel::Solvers::Method* row = Brakel::Solvers::find_method(method);
+    if (row == nullptr) return Vec3f(0.8f, 0.8f, 0.8f);
+    return Vec3f(row->tint[0], row->tint[1], row->tint[2]);
 }
 
 }  // namespace App::Lab

@@ -8,8 +8,11 @@
 #include "kinematics/effector.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/rigid_body.hpp"
+#include "kinematics/solvers/system_chain.hpp"
 #include "kinematics/system.hpp"
 #include "math/vector.hpp"
+#include "scene/robot_as_scene.hpp"
+#include "scene/robot_scene.hpp"
 #include "scene/scene.hpp"
 
 namespace App::Lab {
@@ -90,7 +93,11 @@ Lab::~Lab() {
 }
 
 Scenes::LoadResult Lab::load(const std::string& name_or_path) {
-    Scenes::LoadResult loaded = Scenes::load_scene(name_or_path);
+    // A robot is shown and solved as the chain it makes.
+    Scenes::AnyScene any = Scenes::load_any_scene(name_or_path);
+    Scenes::LoadResult loaded;
+    loaded.error = any.error;
+    loaded.scene = any.robot ? Scenes::robot_as_scene(*any.robot) : std::move(any.chain);
     if (loaded.scene != nullptr && loaded.scene->effectors.empty()) {
         loaded.scene.reset();
         loaded.error = name_or_path + ": the scene has no effector to drag";
@@ -164,6 +171,7 @@ void Lab::step_all() {
 
 void Lab::step_run(Run& run) {
     const Clock::time_point start = Clock::now();
+    run.refusal.clear();
     const bool was_there = arrived(run.effectors());
     if (run.solver == nullptr && borrowed_builtin_ && &run == &primary_) {
         // The plain demo's own step, call for call.
@@ -173,14 +181,18 @@ void Lab::step_run(Run& run) {
         run.iterations = 0;
     } else {
         Brakel::System& system = run.system();
-        if (run.solver == nullptr) {
-            system.solve(SOLVER_ITERATIONS);
-            run.iterations = SOLVER_ITERATIONS;
-        } else {
-            Brakel::Solvers::SolveReport report;
-            run.solver->solve(system, iterations_, 0.0f, &report);
-            run.iterations = report.iterations_run;
+        // The classic solver on a loaded scene runs as its equal, which returns a refusal
+        // instead of reporting it through check where nobody reads it.
+        std::unique_ptr<Brakel::Solvers::SolverBase> classic;
+        Brakel::Solvers::SolverBase* solver = run.solver.get();
+        if (solver == nullptr) {
+            classic = classic_equal();
+            solver = classic.get();
         }
+        const Brakel::Solvers::SolveOutcome outcome =
+            solver->solve(system, run.solver == nullptr ? SOLVER_ITERATIONS : iterations_);
+        run.iterations = outcome.iterations;
+        run.refusal = outcome.refusal;
         for (Brakel::JointBase* joint : system.joints) joint->update(1.0f);
     }
     run.solve_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -222,18 +234,39 @@ bool Lab::compared(const std::string& name) const {
 void Lab::rebuild_ghosts() {
     ghosts_.clear();
     if (!compare_) return;
-    const std::string source = borrowed_builtin_ ? BUILTIN_FILE : scene_source_;
+    // The built-in chain was built in code; its bundled twin is read once and copied after.
+    if (borrowed_builtin_ && builtin_twin_ == nullptr) builtin_twin_ = Scenes::load_scene(BUILTIN_FILE).scene;
+    const Scenes::Scene* original = borrowed_builtin_ ? builtin_twin_.get() : primary_.scene.get();
+    if (original == nullptr) return;
     for (const std::string& name : Brakel::Solvers::solver_names()) {
         if (name == primary_.method || !compared(name)) continue;
-        Scenes::LoadResult loaded = Scenes::load_scene(source);
-        if (loaded.scene == nullptr) continue;
+        std::unique_ptr<Scenes::Scene> copy = original->copy();
+        if (copy == nullptr) continue;
         Run ghost;
         ghost.method = name;
         ghost.solver = Brakel::Solvers::make_solver(name);
-        ghost.scene = std::move(loaded.scene);
+        ghost.scene = std::move(copy);
         ghost.errors.assign(ghost.effectors().size(), 0.0f);
         ghosts_.push_back(std::move(ghost));
     }
+}
+
+std::string Lab::refusal_line() const {
+    if (primary_.refusal.empty()) return "";
+    std::string line = primary_.method + " cannot take this scene: " + primary_.refusal;
+    const std::vector<std::string> able = methods_taking_scene();
+    if (able.empty()) return line + " No method can.";
+    line += " Methods that can: ";
+    for (size_t i = 0; i < able.size(); ++i) line += (i == 0 ? "" : ", ") + able[i];
+    return line + ".";
+}
+
+std::vector<std::string> Lab::methods_taking_scene() const {
+    std::vector<std::string> names;
+    Brakel::Solvers::SystemChain chain(primary_.system());
+    for (const Brakel::Solvers::Method& method : Brakel::Solvers::methods())
+        if (method.make()->refusal(chain).empty()) names.push_back(method.name);
+    return names;
 }
 
 std::vector<float> Lab::error_history() const {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kinematics/solvers/solver.hpp"
+#include "kinematics/solvers/registry.hpp"
 #include "scene/scene.hpp"
 
 namespace Brakel {
@@ -23,6 +23,9 @@ struct Run {
     std::vector<float> errors;  // each effector's displayed distance to its goal
     int iterations = 0;         // iterations run in the last frame
     double solve_ms = 0.0;      // time the last frame's solving took
+    // Why the method would not take the scene in the last frame, in its own words; empty
+    // while it solves.
+    std::string refusal;
 
     Brakel::System& system() const;
     const std::vector<Brakel::Effector*>& effectors() const;
@@ -90,6 +93,11 @@ public:
     const std::vector<Run>& ghosts() const { return ghosts_; }
 
     const Run& primary() const { return primary_; }
+    // The methods that can take the shown scene, in table order.
+    std::vector<std::string> methods_taking_scene() const;
+    // One line for the user when the shown method refused the scene in the last frame: its
+    // reason and the methods that can take the scene; empty while it solves.
+    std::string refusal_line() const;
     // The shown method's worst error over the last frames, oldest first.
     std::vector<float> error_history() const;
 
@@ -105,6 +113,8 @@ private:
     Brakel::System* builtin_system_ = nullptr;
     Brakel::Effector* builtin_effector_ = nullptr;
     std::string scene_source_ = "built-in";
+    // The bundled twin of the built-in chain, which compare mode copies for its ghosts.
+    std::unique_ptr<Scenes::Scene> builtin_twin_;
     int iterations_;
     bool compare_ = false;
     std::vector<std::string> compared_;

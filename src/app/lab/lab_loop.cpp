@@ -1,6 +1,7 @@
 #include "app/lab/lab_loop.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "app/app_state.hpp"
 #include "app/lab/lab_frame.hpp"
@@ -34,9 +35,15 @@ LoopFigures figures_of(const Sarn::FrameTimer& clk) {
 int run_lab(LabFrame& frame, Sarn::FrameTimer& clk, const LoopLimits& limits) {
     int status = 0;
     int drawn = 0;
+    std::string told;  // the last refusal seen, so each is told once
     while (running) {
         Sarn::process_messages();
         frame.lab().frame_step();
+        // Where the panel cannot say it, a refusal goes to standard error, once.
+        const std::string& refusal = frame.lab().primary().refusal;
+        if (refusal != told && !refusal.empty() && !frame.panel_shown())
+            std::fprintf(stderr, "ikdemo: %s\n", frame.lab().refusal_line().c_str());
+        told = refusal;
         frame.set_loop_figures(figures_of(clk));
         frame.draw();
         if (limits.frames > 0 && ++drawn >= limits.frames) {

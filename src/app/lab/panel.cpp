@@ -186,7 +186,8 @@ void Panel::draw_solver(Lab& lab) {
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", parameter.description.c_str());
         }
     }
-    if (lab.method() != "ccd") {
+    const Brakel::Solvers::Method* method = Brakel::Solvers::find_method(lab.method());
+    if (method != nullptr && method->uses_jacobian) {
         using Brakel::Solvers::Axes;
         const Axes axes = lab.classic() ? Axes::Rotated : lab.solver().axes;
         ImGui::Text("Axes:");
@@ -208,6 +209,12 @@ void Panel::draw_readouts(const Lab& lab, const LoopFigures& figures) {
     if (!ImGui::CollapsingHeader("Readouts", ImGuiTreeNodeFlags_DefaultOpen)) return;
     const Run& run = lab.primary();
     for (size_t i = 0; i < run.errors.size(); ++i) ImGui::Text("effector %zu to goal: %.5f", i + 1, run.errors[i]);
+    const std::string refusal = lab.refusal_line();
+    if (!refusal.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f));
+        ImGui::TextWrapped("%s", refusal.c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::Text("iterations this frame: %d", run.iterations);
     ImGui::Text("solver time this frame: %.3f ms", run.solve_ms);
     if (lab.compare()) {

@@ -3,7 +3,7 @@
 #include <Eigen/Cholesky>
 
 #include "kinematics/solvers/dense_jacobian.hpp"
-#include "kinematics/solvers/solver_chain.hpp"
+#include "kinematics/solvers/kinematic_chain.hpp"
 
 namespace Brakel::Solvers {
 
@@ -18,17 +18,17 @@ DampedLeastSquaresSolver::DampedLeastSquaresSolver() {
     };
 }
 
-void DampedLeastSquaresSolver::iterate(SolverChain& chain) {
-    Eigen::MatrixXf J;
-    Eigen::VectorXf e;
+void DampedLeastSquaresSolver::iterate(KinematicChain& chain) {
+    Eigen::MatrixXd J;
+    Eigen::VectorXd e;
     if (!build_dense(chain, axes, J, e)) return;
-    clamp_errors(e, parameter(CLAMP));
-    const float lambda = parameter(LAMBDA);
-    const Eigen::VectorXf step = step_within_limits(chain, J, e, [lambda](const Eigen::MatrixXf& J, const Eigen::VectorXf& e) {
+    clamp_errors(chain, e, parameter(CLAMP));
+    const double lambda = parameter(LAMBDA);
+    const Eigen::VectorXd step = step_within_limits(chain, J, e, [lambda](const Eigen::MatrixXd& J, const Eigen::VectorXd& e) {
         // lambda > 0 makes J J^T + lambda^2 I positive definite, whatever J.
-        Eigen::MatrixXf A = J * J.transpose();
+        Eigen::MatrixXd A = J * J.transpose();
         A.diagonal().array() += lambda * lambda;
-        return Eigen::VectorXf(J.transpose() * A.llt().solve(e));
+        return Eigen::VectorXd(J.transpose() * A.llt().solve(e));
     });
     chain.apply_step(step.data());
 }

@@ -16,7 +16,7 @@ public:
     const char* name() const override { return "dls"; }
 
 protected:
-    void iterate(SolverChain& chain) override;
+    void iterate(KinematicChain& chain) override;
 };
 
 }  // namespace Brakel::Solvers

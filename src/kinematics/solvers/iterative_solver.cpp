@@ -1,8 +1,10 @@
 #include "kinematics/solvers/iterative_solver.hpp"
 
 #include <algorithm>
+#include <chrono>
 
-#include "kinematics/solvers/solver_chain.hpp"
+#include "kinematics/solvers/kinematic_chain.hpp"
+#include "kinematics/solvers/system_chain.hpp"
 
 namespace Brakel::Solvers {
 
@@ -17,44 +19,68 @@ bool IterativeSolver::set_parameter(const std::string& name, float value) {
     return false;
 }
 
-namespace {
-bool all_within(const std::vector<float>& errors, float tolerance) {
-    for (float error : errors)
-        if (!(error <= tolerance)) return false;
+void goal_distances(KinematicChain& chain, std::vector<GoalDistance>& out) {
+    out.resize(chain.effectors());
+    for (int k = 0; k < chain.effectors(); ++k) out[k] = goal_distance(chain.goal(k), chain.effector_pose(k));
+}
+
+bool all_met(const std::vector<GoalDistance>& distances, double tolerance) {
+    for (const GoalDistance& distance : distances)
+        if (!(distance.position <= tolerance && distance.orientation <= tolerance)) return false;
     return true;
 }
-}  // namespace
 
-void IterativeSolver::solve(System& system, int iterations, float tolerance, SolveReport* report) {
-    SolverChain chain(system);
-    std::vector<float> errors;
+std::string IterativeSolver::refusal(KinematicChain& chain) const {
+    bool goals_set = true;
+    for (int k = 0; k < chain.effectors(); ++k) goals_set = goals_set && chain.goal_set(k);
+    return refusal_reason(chain.effectors(), chain.columns(), goals_set, max_effectors(), max_dofs());
+}
+
+SolveOutcome IterativeSolver::solve(KinematicChain& chain, const SolveRequest& request) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    SolveOutcome outcome;
+    goal_distances(chain, outcome.before);
+    outcome.after = outcome.before;
+    if (request.iterations <= 0) return outcome;
+    outcome.refusal = refusal(chain);
+    if (outcome.refused()) return outcome;
+
+    const bool timed = request.budget_seconds > 0.0;
+    const Clock::time_point deadline =
+        started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.budget_seconds));
+    const bool tolerant = request.tolerance > 0.0;
+    start(chain, request);
+    std::vector<GoalDistance>& distances = outcome.after;
+    for (; outcome.iterations < request.iterations; ++outcome.iterations) {
+        if (tolerant && all_met(distances, request.tolerance)) break;
+        if (timed && Clock::now() >= deadline) break;
+        iterate(chain);
+        goal_distances(chain, distances);
+        if (after_iteration(chain, distances)) {
+            ++outcome.restarts;
+            goal_distances(chain, distances);
+        }
+    }
+    outcome.met = tolerant && all_met(distances, request.tolerance);
+    finish(chain, outcome);
+    return outcome;
+}
+
+SolveOutcome SolverBase::solve(System& system, int iterations, float tolerance, SolveReport* report) {
+    SystemChain chain(system);
+    SolveRequest request;
+    request.iterations = iterations;
+    request.tolerance = tolerance;
+    SolveOutcome outcome = solve(chain, request);
     if (report != nullptr) {
         *report = SolveReport();
-        chain.errors(report->error_before);
-        report->error_after = report->error_before;
+        for (const GoalDistance& distance : outcome.before) report->error_before.push_back(static_cast<float>(distance.position));
+        for (const GoalDistance& distance : outcome.after) report->error_after.push_back(static_cast<float>(distance.position));
+        report->iterations_run = outcome.iterations;
+        report->stopped_at_tolerance = outcome.met && outcome.iterations < iterations;
     }
-    if (iterations <= 0) return;
-    if (!check_solvable(static_cast<int>(chain.effectors.size()), chain.dof_count, chain.goals_set(), max_effectors(),
-                        max_dofs()))
-        return;
-
-    int run = 0;
-    bool stopped = false;
-    for (; run < iterations; ++run) {
-        if (tolerance > 0.0f) {
-            chain.errors(errors);
-            if (all_within(errors, tolerance)) {
-                stopped = true;
-                break;
-            }
-        }
-        iterate(chain);
-    }
-    if (report != nullptr) {
-        report->iterations_run = run;
-        report->stopped_at_tolerance = stopped;
-        chain.errors(report->error_after);
-    }
+    return outcome;
 }
 
 }  // namespace Brakel::Solvers

@@ -7,26 +7,39 @@
 
 namespace Brakel::Solvers {
 
-struct SolverChain;
-
 // What every method shares: the size and goal checks, the iteration loop with its tolerance
-// test, the report, and a parameter table. A method supplies one iteration.
+// test and time budget, the outcome, and a parameter table. A method supplies one iteration.
 class IterativeSolver : public SolverBase {
 public:
+    using SolverBase::solve;
+
     std::vector<Parameter> parameters() const override { return parameters_; }
     bool set_parameter(const std::string& name, float value) override;
-    void solve(System& system, int iterations, float tolerance = 0.0f, SolveReport* report = nullptr) final;
+    SolveOutcome solve(KinematicChain& chain, const SolveRequest& request) override;
+    std::string refusal(KinematicChain& chain) const override;
 
 protected:
     // The largest chain the method takes.
     virtual int max_effectors() const { return MAX_SOLVER_EFFECTORS; }
     virtual int max_dofs() const { return MAX_SOLVER_DOFS; }
-    // One iteration: moves the targets of the chain's supported records, or leaves them.
-    virtual void iterate(SolverChain& chain) = 0;
+    // Called once before the first iteration of a solve.
+    virtual void start(KinematicChain&, const SolveRequest&) {}
+    // One iteration: moves the chain's values, or leaves them.
+    virtual void iterate(KinematicChain& chain) = 0;
+    // Called after each iteration with the goals' distances; a method that restarts may move
+    // the chain elsewhere and return true to say it did.
+    virtual bool after_iteration(KinematicChain&, const std::vector<GoalDistance>&) { return false; }
+    // Called once after the last iteration, with the outcome so far.
+    virtual void finish(KinematicChain&, SolveOutcome&) {}
 
     // The value of parameter `index` in the order the constructor added them.
     float parameter(int index) const { return parameters_[index].value; }
     std::vector<Parameter> parameters_;
 };
+
+// Every goal's distance in row order.
+void goal_distances(KinematicChain& chain, std::vector<GoalDistance>& out);
+// Whether every distance is within the tolerance.
+bool all_met(const std::vector<GoalDistance>& distances, double tolerance);
 
 }  // namespace Brakel::Solvers

@@ -50,6 +50,10 @@ Vec3f ChainFrames::effector_position(const Effector& effector) {
     return truncate(center(*effector.rigid) * get_translate(effector.offset) * Vec4f(0, 0, 0, 1));
 }
 
+Mat4x4f ChainFrames::effector_frame(const Effector& effector) {
+    return center(*effector.rigid) * get_translate(effector.offset);
+}
+
 Mat4x4f ChainFrames::center(const RigidBody& body) {
     if (body.joint_parent == nullptr) return Mat4x4f(MatrixInit::Identity);
     return joint_world(*body.joint_parent) * body.transform_to_parent_joint_inverse;

@@ -29,6 +29,8 @@ public:
     // F: the parent body's child-joint frame, where the joint's local transform starts.
     const Mat4x4f& joint_base(const JointBase& joint);
     Vec3f effector_position(const Effector& effector);
+    // The effector's frame: its body's centre frame moved to the effector's offset.
+    Mat4x4f effector_frame(const Effector& effector);
 
 private:
     static constexpr int CAPACITY = MAX_SOLVER_DOFS;

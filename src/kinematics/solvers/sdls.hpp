@@ -20,7 +20,7 @@ public:
     const char* name() const override { return "sdls"; }
 
 protected:
-    void iterate(SolverChain& chain) override;
+    void iterate(KinematicChain& chain) override;
 };
 
 }  // namespace Brakel::Solvers

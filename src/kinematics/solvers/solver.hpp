@@ -1,14 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "kinematics/goal.hpp"
 
 namespace Brakel {
 
 class System;
 
 namespace Solvers {
+
+class KinematicChain;
 
 // Which world axes a Jacobian's angle columns turn about. `Rotated` uses the joint's fully
 // rotated frame for all three angles (the demo's classic solver); `Exact` uses the axis each
@@ -35,6 +40,28 @@ struct SolveReport {
                                         // iteration budget ran out
 };
 
+// What a caller asks of one solve.
+struct SolveRequest {
+    int iterations = 1;        // at most this many iterations
+    double tolerance = 0.0;    // with a positive tolerance, stop once every goal is met within it
+    double budget_seconds = 0.0;  // with a positive budget, stop once this much wall time has passed
+    uint64_t seed = 0;         // for methods that draw random restarts
+};
+
+// What one solve did. A refused chain (beyond the method's limits, or a goal never set) is
+// left unchanged and says why in `refusal`, in the classic solver's words. Distances are each
+// goal's position and orientation errors beyond its bands, effectors in row order.
+struct SolveOutcome {
+    std::string refusal;
+    int iterations = 0;
+    int restarts = 0;
+    bool met = false;  // every goal within the tolerance at the end (never with tolerance 0)
+    std::vector<GoalDistance> before;
+    std::vector<GoalDistance> after;
+
+    bool refused() const { return !refusal.empty(); }
+};
+
 // An inverse-kinematics method with one job: move the target values of a System's supported
 // degrees of freedom so that its effectors approach their goals. Like System::solve it writes
 // value_target only (angles in degrees, each step wrapped and clamped by constrain()) and
@@ -54,18 +81,18 @@ public:
     // The Jacobian's axes; ignored by methods without a Jacobian (ccd).
     Axes axes = Axes::Exact;
 
-    // Runs up to `iterations` iterations. With a positive `tolerance` it stops before an
-    // iteration once every effector is within that distance of its goal. A chain this solver
-    // cannot take (beyond its size limits, or a goal never set) is reported through `check`
-    // and left unchanged. `report`, when given, is overwritten.
-    virtual void solve(System& system, int iterations, float tolerance = 0.0f, SolveReport* report = nullptr) = 0;
+    // Why this method cannot take `chain` (beyond its size limits, or a goal never set), in
+    // the classic solver's words; empty when it can.
+    virtual std::string refusal(KinematicChain& chain) const = 0;
+
+    // Solves `chain` as `request` asks and says what happened.
+    virtual SolveOutcome solve(KinematicChain& chain, const SolveRequest& request) = 0;
+
+    // The same on a System's position goals: up to `iterations` iterations; with a positive
+    // `tolerance` it stops before an iteration once every effector is within that distance of
+    // its goal. `report`, when given, is overwritten with the distances.
+    SolveOutcome solve(System& system, int iterations, float tolerance = 0.0f, SolveReport* report = nullptr);
 };
-
-// The names make_solver knows, in the order tables list them.
-const std::vector<std::string>& solver_names();
-
-// A new solver with its default parameters, or null for an unknown name.
-std::unique_ptr<SolverBase> make_solver(const std::string& name);
 
 // Size limits of the dynamic-size methods (transpose, dls, sdls, ccd). pinv keeps the
 // classic solver's MAX_EFFECTORS and MAX_DOFS.

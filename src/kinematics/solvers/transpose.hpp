@@ -13,7 +13,7 @@ public:
     const char* name() const override { return "transpose"; }
 
 protected:
-    void iterate(SolverChain& chain) override;
+    void iterate(KinematicChain& chain) override;
 };
 
 }  // namespace Brakel::Solvers

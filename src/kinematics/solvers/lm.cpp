@@ -1,0 +1,105 @@
+#include "kinematics/solvers/lm.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <Eigen/Cholesky>
+
+#include "kinematics/solvers/dense_jacobian.hpp"
+#include "kinematics/solvers/kinematic_chain.hpp"
+
+namespace Brakel::Solvers {
+
+namespace {
+
+enum { BIAS, PATIENCE, ATTEMPT };
+
+double half_squared(KinematicChain& chain, Eigen::VectorXd& e) {
+    if (!build_error(chain, e)) return HUGE_VAL;
+    return 0.5 * e.squaredNorm();
+}
+
+}  // namespace
+
+LevenbergMarquardtSolver::LevenbergMarquardtSolver() {
+    parameters_ = {
+        {"bias", "damping left near the goal (squared length units): smaller converges faster, larger is steadier",
+         1e-8f, 1e-12f, 1.0f},
+        {"patience", "iterations without 1 % progress before a restart (when a tolerance is set)", 3.0f, 1.0f, 100.0f},
+        {"attempt", "most iterations of one attempt before a restart (when a tolerance is set)", 30.0f, 2.0f, 1000.0f},
+    };
+}
+
+void LevenbergMarquardtSolver::start(KinematicChain& chain, const SolveRequest& request) {
+    random_.seed(request.seed);
+    restarts_ = request.tolerance > 0.0;
+    error_ = half_squared(chain, e_);
+    attempt_best_ = error_;
+    stalled_ = 0;
+    attempt_iterations_ = 0;
+    best_ = HUGE_VAL;
+    remember_if_best(chain, error_);
+}
+
+void LevenbergMarquardtSolver::iterate(KinematicChain& chain) {
+    if (!build_dense(chain, axes, J_, e_)) return;
+    const double damping = 0.5 * e_.squaredNorm() + parameter(BIAS);
+    const Eigen::VectorXd step = step_within_limits(chain, J_, e_, [damping](const Eigen::MatrixXd& J, const Eigen::VectorXd& e) {
+        Eigen::MatrixXd A = J.transpose() * J;
+        A.diagonal().array() += damping;
+        return Eigen::VectorXd(A.ldlt().solve(J.transpose() * e));
+    });
+    chain.apply_step(step.data());
+}
+
+void LevenbergMarquardtSolver::remember_if_best(KinematicChain& chain, double error) {
+    if (!(error < best_)) return;
+    best_ = error;
+    best_values_.resize(chain.columns());
+    for (int c = 0; c < chain.columns(); ++c) best_values_[c] = chain.value(c);
+}
+
+bool LevenbergMarquardtSolver::after_iteration(KinematicChain& chain, const std::vector<GoalDistance>&) {
+    error_ = half_squared(chain, e_);
+    remember_if_best(chain, error_);
+    ++attempt_iterations_;
+    if (error_ < 0.99 * attempt_best_) {
+        attempt_best_ = error_;
+        stalled_ = 0;
+    } else {
+        ++stalled_;
+    }
+    if (!restarts_ || (stalled_ < parameter(PATIENCE) && attempt_iterations_ < parameter(ATTEMPT))) return false;
+    restart(chain);
+    return true;
+}
+
+void LevenbergMarquardtSolver::restart(KinematicChain& chain) {
+    for (int c = 0; c < chain.columns(); ++c) {
+        double lower = chain.lower(c);
+        double upper = chain.upper(c);
+        if (!std::isfinite(lower) || !std::isfinite(upper)) {
+            // An unlimited angle: any turn. An unlimited slide: stay where it is.
+            if (!chain.turns(c)) continue;
+            lower = -M_PI;
+            upper = M_PI;
+        }
+        chain.set_value(c, std::uniform_real_distribution<double>(lower, upper)(random_));
+    }
+    error_ = half_squared(chain, e_);
+    attempt_best_ = error_;
+    stalled_ = 0;
+    attempt_iterations_ = 0;
+    remember_if_best(chain, error_);
+}
+
+void LevenbergMarquardtSolver::finish(KinematicChain& chain, SolveOutcome& outcome) {
+    // Only a restart can have left a better configuration behind: without one, the last step
+    // stands, as every other method's does.
+    if (outcome.met || outcome.restarts == 0 || best_values_.size() != chain.columns()) return;
+    if (!(best_ < half_squared(chain, e_))) return;
+    for (int c = 0; c < chain.columns(); ++c) chain.set_value(c, best_values_[c]);
+    goal_distances(chain, outcome.after);
+}
+
+}  // namespace Brakel::Solvers

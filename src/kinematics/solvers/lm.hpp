@@ -1,0 +1,48 @@
+#pragma once
+
+#include <random>
+
+#include <Eigen/Core>
+
+#include "kinematics/solvers/iterative_solver.hpp"
+
+namespace Brakel::Solvers {
+
+// `lm`: Levenberg-Marquardt with error-dependent damping (Sugihara 2011), for arms with joint
+// limits and a time budget. Each iteration solves (J^T J + (E + bias) I) dq = J^T e, where E is
+// half the squared error: far from the goal the damping keeps the step short and steady, near it
+// the damping fades to the bias and the step becomes Gauss-Newton's, which converges in a few
+// iterations; no damping constant to tune for the robot's size. Values at a limit that the step
+// pushes further out are taken out and the step solved again (as in dls). When a solve has a
+// tolerance and the error stops falling (a local minimum, often a joint pinned at a limit), the
+// method restarts from a configuration drawn uniformly inside the limits (the request's seed
+// makes the draws repeatable), as TRAC-IK's KDL side does; a solve that restarted and ends unmet
+// leaves the best configuration it saw.
+class LevenbergMarquardtSolver : public IterativeSolver {
+public:
+    LevenbergMarquardtSolver();
+    const char* name() const override { return "lm"; }
+
+protected:
+    void start(KinematicChain& chain, const SolveRequest& request) override;
+    void iterate(KinematicChain& chain) override;
+    bool after_iteration(KinematicChain& chain, const std::vector<GoalDistance>& distances) override;
+    void finish(KinematicChain& chain, SolveOutcome& outcome) override;
+
+private:
+    void restart(KinematicChain& chain);
+    void remember_if_best(KinematicChain& chain, double error);
+
+    std::mt19937_64 random_;
+    bool restarts_ = false;
+    double error_ = 0.0;         // half the squared weighted error before the last iteration
+    double attempt_best_ = 0.0;  // the least error of this attempt
+    int stalled_ = 0;            // iterations of this attempt without real progress
+    int attempt_iterations_ = 0;
+    double best_ = 0.0;          // the least error of the whole solve, at best_values_
+    Eigen::VectorXd best_values_;
+    Eigen::MatrixXd J_;
+    Eigen::VectorXd e_;
+};
+
+}  // namespace Brakel::Solvers

@@ -1,0 +1,98 @@
+#include "lab/pose_benchmark.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "kinematics/solvers/robot_chain.hpp"
+
+namespace Lab {
+
+std::vector<QueryResult> run_pose_benchmark(const PoseBenchmark& benchmark, const std::vector<PoseQuery>& queries,
+                                            const SolverFactory& make, const std::function<void()>& tick,
+                                            const std::atomic<bool>& stop) {
+    using Clock = std::chrono::steady_clock;
+    const Brakel::Robot::Model& model = *benchmark.model;
+    const Eigen::VectorXd middle = model.middle_configuration();
+    std::vector<QueryResult> results(queries.size());
+    std::atomic<size_t> next{0};
+
+    auto work = [&] {
+        const std::unique_ptr<Brakel::Solvers::SolverBase> solver = make();
+        Brakel::Robot::Data data(model);
+        for (size_t index = next++; index < queries.size() && !stop.load(); index = next++) {
+            const PoseQuery& query = queries[index];
+            Brakel::Solvers::SolveRequest request;
+            request.iterations = 1 << 30;  // the budget ends it
+            request.tolerance = benchmark.tolerance;
+            request.budget_seconds = benchmark.budget_seconds;
+            request.seed = (static_cast<std::uint64_t>(benchmark.seed) << 32) ^ index;
+
+            const Clock::time_point start = Clock::now();
+            Brakel::Solvers::RobotChain chain(model, data, *benchmark.tips, query.goals);
+            chain.set_configuration(middle);
+            const Brakel::Solvers::SolveOutcome outcome = solver->solve(chain, request);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+            QueryResult& result = results[index];
+            result.done = true;
+            result.seconds = seconds;
+            result.restarts = outcome.restarts;
+            for (const Brakel::GoalDistance& distance : outcome.after)
+                result.error = std::max({result.error, distance.position, distance.orientation});
+            // Judged from the answer itself, not from the solver's word.
+            result.solved = !outcome.refused() && result.error <= benchmark.tolerance;
+            tick();
+        }
+    };
+    const int threads = std::max(1, benchmark.threads);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+    return results;
+}
+
+PoseRow summarize_pose_results(const std::string& solver, const std::vector<QueryResult>& results) {
+    PoseRow row;
+    row.solver = solver;
+    std::vector<double> solved_ms;
+    double total_ms = 0.0;
+    double restarts = 0.0;
+    for (const QueryResult& result : results) {
+        if (!result.done) continue;
+        ++row.queries;
+        total_ms += 1e3 * result.seconds;
+        restarts += result.restarts;
+        if (!result.solved) continue;
+        solved_ms.push_back(1e3 * result.seconds);
+        row.worst_solved_error = std::max(row.worst_solved_error, result.error);
+    }
+    if (row.queries == 0) return row;
+    row.solved_percent = 100.0 * static_cast<double>(solved_ms.size()) / row.queries;
+    row.mean_ms = total_ms / row.queries;
+    row.mean_restarts = restarts / row.queries;
+    if (!solved_ms.empty()) {
+        const size_t half = solved_ms.size() / 2;
+        std::nth_element(solved_ms.begin(), solved_ms.begin() + half, solved_ms.end());
+        row.median_solved_ms = solved_ms[half];
+        if (solved_ms.size() % 2 == 0) {
+            const double below = *std::max_element(solved_ms.begin(), solved_ms.begin() + half);
+            row.median_solved_ms = 0.5 * (row.median_solved_ms + below);
+        }
+    }
+    return row;
+}
+
+double solved_within(const std::vector<QueryResult>& results, double budget_seconds) {
+    int done = 0;
+    int solved = 0;
+    for (const QueryResult& result : results) {
+        if (!result.done) continue;
+        ++done;
+        if (result.solved && result.seconds <= budget_seconds) ++solved;
+    }
+    return done == 0 ? 0.0 : 100.0 * solved / done;
+}
+
+}  // namespace Lab

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kinematics/robot/model.hpp"
+#include "kinematics/robot/tip.hpp"
+#include "kinematics/solvers/solver.hpp"
+#include "lab/pose_queries.hpp"
+
+namespace Lab {
+
+// How one query went for one solver.
+struct QueryResult {
+    bool done = false;     // false for a query not reached before a stop
+    bool solved = false;   // every goal within the tolerance
+    double seconds = 0.0;  // the query's own wall time, from the start pose to the answer
+    double error = 0.0;    // the largest position or orientation distance of the answer
+    int restarts = 0;
+};
+
+// What the pose benchmark asks: the robot, its tips, the tolerance and time budget per query.
+struct PoseBenchmark {
+    const Brakel::Robot::Model* model = nullptr;
+    const std::vector<Brakel::Robot::Tip>* tips = nullptr;
+    double tolerance = 1e-5;
+    double budget_seconds = 0.005;
+    int threads = 1;
+    std::uint32_t seed = 1;
+};
+
+using SolverFactory = std::function<std::unique_ptr<Brakel::Solvers::SolverBase>()>;
+
+// Runs every query from the middle of the joint ranges with a solver made by `make` (one per
+// thread), on `benchmark.threads` threads taking queries in turn. Each query's restarts are
+// seeded from the benchmark's seed and the query's index, so the answers do not depend on the
+// number of threads (only a budget that runs out may). `tick` is called once per finished
+// query from the thread that finished it; once `stop` is set no new query starts.
+std::vector<QueryResult> run_pose_benchmark(const PoseBenchmark& benchmark, const std::vector<PoseQuery>& queries,
+                                            const SolverFactory& make, const std::function<void()>& tick,
+                                            const std::atomic<bool>& stop);
+
+// One row of the benchmark's table.
+struct PoseRow {
+    std::string solver;
+    int queries = 0;             // queries done
+    double solved_percent = 0.0;
+    double mean_ms = 0.0;        // over all queries done, failures included
+    double median_solved_ms = 0.0;
+    double worst_solved_error = 0.0;
+    double mean_restarts = 0.0;
+};
+
+PoseRow summarize_pose_results(const std::string& solver, const std::vector<QueryResult>& results);
+
+// The share of all queries done that were solved within `budget_seconds`, in percent.
+double solved_within(const std::vector<QueryResult>& results, double budget_seconds);
+
+}  // namespace Lab

@@ -1,0 +1,178 @@
+#include "lab/pose_lab.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <cmath>
+#include <fstream>
+
+#include "base/output_file.hpp"
+#include "lab/lab.hpp"
+#include "lab/plot.hpp"
+#include "lab/pose_benchmark.hpp"
+#include "lab/progress.hpp"
+#include "lab/solver_set.hpp"
+#include "lab/temporary_file.hpp"
+
+namespace Lab {
+
+namespace {
+
+// Set by SIGINT while the queries run; a signal handler can only reach a static.
+std::atomic<bool> interrupted{false};
+
+extern "C" void on_interrupt(int) { interrupted.store(true); }
+
+// Installs on_interrupt for SIGINT for its lifetime.
+class InterruptCatcher {
+public:
+    InterruptCatcher() {
+        interrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = on_interrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptCatcher() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+std::string format_row(const PoseRow& row) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-12s %9d %10.2f %10.4f %13.4f %14.2e %12.2f\n", row.solver.c_str(), row.queries,
+                  row.solved_percent, row.mean_ms, row.median_solved_ms, row.worst_solved_error, row.mean_restarts);
+    return line;
+}
+
+std::string format_table(const std::vector<PoseRow>& rows) {
+    std::string table = "solver         queries   solved %    mean ms  median solved  worst solved err  restarts\n";
+    table.replace(table.find("  restarts"), 10, "  restarts/q");
+    for (const PoseRow& row : rows) table += format_row(row);
+    return table;
+}
+
+std::string csv_rows(const std::vector<PoseRow>& rows) {
+    std::string text = "solver,queries,solved_percent,mean_ms,median_solved_ms,worst_solved_error,mean_restarts\n";
+    for (const PoseRow& row : rows) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s,%d,%.4f,%.6f,%.6f,%.6g,%.4f\n", row.solver.c_str(), row.queries,
+                      row.solved_percent, row.mean_ms, row.median_solved_ms, row.worst_solved_error, row.mean_restarts);
+        text += line;
+    }
+    return text;
+}
+
+// The share solved at budgets from 10 us to the whole budget, 40 to a decade.
+std::string budget_curves(const std::vector<PoseRow>& rows, const std::vector<std::vector<QueryResult>>& results,
+                          double budget_ms) {
+    std::string text = "solver,budget_ms,solved_percent\n";
+    for (size_t s = 0; s < rows.size(); ++s)
+        for (double ms = 0.01; ms <= budget_ms * 1.0001; ms *= std::pow(10.0, 1.0 / 40)) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%s,%.6g,%.4f\n", rows[s].solver.c_str(), ms,
+                          solved_within(results[s], ms * 1e-3));
+            text += line;
+        }
+    return text;
+}
+
+// Writes the CSV and draws the plot into the outputs opened before the run; an error line,
+// empty when good.
+std::string write_outputs(const LabOptions& options, const BenchmarkRobot& robot, double tolerance,
+                          const std::vector<PoseRow>& rows, const std::vector<std::vector<QueryResult>>& results,
+                          OutputFile& csv, OutputFile& plot) {
+    std::string error;
+    if (csv.is_open() && !(csv.write(csv_rows(rows), error) && csv.commit(error))) return error;
+    if (!plot.is_open()) return "";
+    TemporaryFile curves(".csv");
+    if (curves.path.empty()) return "cannot make a temporary file for the plot's data";
+    std::ofstream(curves.path) << budget_curves(rows, results, options.timeout_ms);
+    char title[256];
+    std::snprintf(title, sizeof title, "%s: %d queries, budget %g ms, seed %u", robot.name.c_str(), options.queries,
+                  options.timeout_ms, options.seed);
+    if (!draw_plot(curves.path, plot, static_cast<float>(tolerance), title, error)) return error;
+    return "";
+}
+
+}  // namespace
+
+int run_pose_lab(const LabOptions& options, const BenchmarkRobot& robot, std::ostream& out, std::ostream& err,
+                 bool show_progress) {
+    const std::vector<SolverChoice> choices = chosen_solvers(options);
+    for (const SolverChoice& choice : choices) {
+        std::string error;
+        make_solver(choice, options.settings, error);
+        if (!error.empty()) {
+            err << "iklab: " << error << "\n";
+            return EXIT_USAGE_ERROR;
+        }
+    }
+
+    OutputFile csv;
+    OutputFile plot;
+    std::string error;
+    if ((!options.csv_path.empty() && !csv.open(options.csv_path, error)) ||
+        (!options.plot_path.empty() && (!check_plotting(error) || !plot.open(options.plot_path, error)))) {
+        err << "iklab: " << error << "\n";
+        return EXIT_FAILED;
+    }
+
+    PoseBenchmark benchmark;
+    benchmark.model = &robot.model;
+    benchmark.tips = &robot.tips;
+    benchmark.tolerance = options.tolerance_given ? options.pose_tolerance : 1e-5;
+    benchmark.budget_seconds = options.timeout_ms * 1e-3;
+    benchmark.threads = options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    benchmark.seed = options.seed;
+    const std::vector<PoseQuery> queries = make_pose_queries(robot.model, robot.tips, options.queries, options.seed);
+
+    std::vector<PoseRow> rows;
+    std::vector<std::vector<QueryResult>> results;
+    {
+        const InterruptCatcher catcher;
+        ProgressBar progress(stderr, static_cast<long>(choices.size()) * options.queries, show_progress);
+        std::mutex progress_lock;
+        for (const SolverChoice& choice : choices) {
+            if (interrupted.load()) break;
+            progress.set_label(choice.label());
+            const SolverFactory make = [&] {
+                std::string ignored;
+                return make_solver(choice, options.settings, ignored);
+            };
+            results.push_back(run_pose_benchmark(benchmark, queries, make,
+                                                 [&] {
+                                                     const std::lock_guard<std::mutex> hold(progress_lock);
+                                                     progress.advance();
+                                                 },
+                                                 interrupted));
+            rows.push_back(summarize_pose_results(choice.label(), results.back()));
+        }
+    }
+
+    char header[512];
+    std::snprintf(header, sizeof header,
+                  "robot %s: %d joints, %zu tip%s; %d queries (seed %u), tolerance %g, budget %g ms, %d thread%s\n\n",
+                  robot.name.c_str(), robot.model.nq, robot.tips.size(), robot.tips.size() == 1 ? "" : "s",
+                  options.queries, options.seed, benchmark.tolerance, options.timeout_ms, benchmark.threads,
+                  benchmark.threads == 1 ? "" : "s");
+    out << header << format_table(rows);
+    out.flush();
+    if (interrupted.load()) {
+        err << "iklab: interrupted; the table shows the queries done, no file was written\n";
+        return 130;
+    }
+    error = write_outputs(options, robot, benchmark.tolerance, rows, results, csv, plot);
+    if (!error.empty()) {
+        err << "iklab: " << error << "\n";
+        return EXIT_FAILED;
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace Lab

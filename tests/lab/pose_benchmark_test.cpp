@@ -1,0 +1,93 @@
+// The pose benchmark's queries and runner: queries that forward kinematics agrees with, answers
+// that do not depend on the number of threads, a stop that leaves the rest undone, and the
+// table's figures from results written here.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "kinematics/solvers/registry.hpp"
+#include "lab/pose_benchmark.hpp"
+#include "support/test_robot.hpp"
+
+namespace {
+
+using namespace Lab;
+
+struct Robot {
+    Brakel::Robot::Model model = test_robot::odd_arm();
+    std::vector<Brakel::Robot::Tip> tips{{test_robot::tool(model), Brakel::GoalKind::Pose}};
+};
+
+TEST(PoseQueries, ConfigurationsInsideTheLimitsAndGoalsWhereTheyPutTheTool) {
+    const Robot robot;
+    const std::vector<PoseQuery> queries = make_pose_queries(robot.model, robot.tips, 200, 7);
+    ASSERT_EQ(queries.size(), 200u);
+    Brakel::Robot::Data data(robot.model);
+    for (const PoseQuery& query : queries) {
+        for (const Brakel::Robot::Joint& joint : robot.model.joints) {
+            if (!joint.moves()) continue;
+            const double value = query.configuration[joint.q_index];
+            EXPECT_GE(value, joint.limited() ? joint.lower : -M_PI);
+            EXPECT_LE(value, joint.limited() ? joint.upper : M_PI);
+        }
+        data.q = query.configuration;
+        Brakel::Robot::forward_kinematics(robot.model, data);
+        ASSERT_EQ(query.goals.size(), 1u);
+        EXPECT_EQ(query.goals[0].kind, Brakel::GoalKind::Pose);
+        EXPECT_TRUE(Brakel::goal_met(query.goals[0], data.link_world[robot.tips[0].link], 1e-12));
+    }
+    EXPECT_EQ(make_pose_queries(robot.model, robot.tips, 5, 7)[4].configuration, queries[4].configuration);
+    EXPECT_NE(make_pose_queries(robot.model, robot.tips, 5, 8)[4].configuration, queries[4].configuration);
+}
+
+TEST(PoseBenchmark, AnswersDoNotDependOnTheThreadsAndAStopLeavesTheRest) {
+    const Robot robot;
+    const std::vector<PoseQuery> queries = make_pose_queries(robot.model, robot.tips, 60, 3);
+    PoseBenchmark benchmark;
+    benchmark.model = &robot.model;
+    benchmark.tips = &robot.tips;
+    benchmark.budget_seconds = 10.0;  // never the reason a query ends here
+    const SolverFactory make = [] { return Brakel::Solvers::make_solver("lm"); };
+    std::atomic<bool> stop{false};
+    std::atomic<int> ticks{0};
+    benchmark.threads = 1;
+    const std::vector<QueryResult> one = run_pose_benchmark(benchmark, queries, make, [&] { ++ticks; }, stop);
+    benchmark.threads = 2;
+    const std::vector<QueryResult> two = run_pose_benchmark(benchmark, queries, make, [] {}, stop);
+    EXPECT_EQ(ticks.load(), 60);
+    int solved = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        ASSERT_TRUE(one[i].done && two[i].done) << i;
+        EXPECT_EQ(one[i].solved, two[i].solved) << i;
+        EXPECT_EQ(one[i].error, two[i].error) << i;
+        EXPECT_EQ(one[i].restarts, two[i].restarts) << i;
+        solved += one[i].solved;
+        if (one[i].solved) {
+            EXPECT_LE(one[i].error, benchmark.tolerance) << i;
+        }
+    }
+    EXPECT_GE(solved, 58);
+
+    stop = true;
+    for (const QueryResult& result : run_pose_benchmark(benchmark, queries, make, [] {}, stop))
+        EXPECT_FALSE(result.done);
+}
+
+TEST(PoseBenchmark, RowFiguresFromResults) {
+    std::vector<QueryResult> results(5);
+    const double seconds[] = {0.001, 0.003, 0.002, 0.005, 0.0};
+    const bool solved[] = {true, true, true, false, false};
+    for (int i = 0; i < 4; ++i) results[i] = {true, solved[i], seconds[i], solved[i] ? 1e-6 * (i + 1) : 0.5, i};
+    // results[4] was never reached.
+    const PoseRow row = summarize_pose_results("lm", results);
+    EXPECT_EQ(row.queries, 4);
+    EXPECT_DOUBLE_EQ(row.solved_percent, 75.0);
+    EXPECT_DOUBLE_EQ(row.mean_ms, (1.0 + 3.0 + 2.0 + 5.0) / 4);
+    EXPECT_DOUBLE_EQ(row.median_solved_ms, 2.0);
+    EXPECT_DOUBLE_EQ(row.worst_solved_error, 3e-6);
+    EXPECT_DOUBLE_EQ(row.mean_restarts, (0 + 1 + 2 + 3) / 4.0);
+    EXPECT_DOUBLE_EQ(solved_within(results, 0.0025), 50.0);
+    EXPECT_DOUBLE_EQ(solved_within(results, 1.0), 75.0);
+}
+
+}  // namespace

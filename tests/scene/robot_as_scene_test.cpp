@@ -1,0 +1,66 @@
+// A robot as the chain the window and the lab's tables solve: at any configuration its
+// effectors stand where the double-precision model's forward kinematics puts the tips, its
+// limits are the robot's, and a copy is a fresh chain at the rest pose.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "kinematics/effector.hpp"
+#include "kinematics/joint.hpp"
+#include "kinematics/system.hpp"
+#include "scene/robot_as_scene.hpp"
+#include "scene/robot_scene.hpp"
+
+namespace {
+
+TEST(RobotAsScene, EffectorsStandWhereTheModelPutsTheTips) {
+    for (const std::string& name : Scenes::bundled_robot_names()) {
+        const Scenes::RobotLoadResult loaded = Scenes::load_robot(name);
+        ASSERT_TRUE(loaded.robot) << loaded.error;
+        const Scenes::RobotScene& robot = *loaded.robot;
+        const std::unique_ptr<Scenes::Scene> scene = Scenes::robot_as_scene(robot);
+        ASSERT_EQ(scene->effectors.size(), robot.tips.size()) << name;
+
+        // The System's moving records, one per configuration entry in joint order.
+        std::vector<Brakel::DOF::DOFBase*> records;
+        for (Brakel::JointBase* joint : scene->system->joints)
+            for (Brakel::DOF::DOFBase* record : {static_cast<Brakel::DOF::DOFBase*>(&joint->dof_x),
+                                                 static_cast<Brakel::DOF::DOFBase*>(&joint->dof_slide)})
+                if (record->supported) records.push_back(record);
+        ASSERT_EQ(static_cast<int>(records.size()), robot.model.nq) << name;
+
+        std::mt19937 random(4);
+        Brakel::Robot::Data data(robot.model);
+        for (int trial = 0; trial < 20; ++trial) {
+            for (const Brakel::Robot::Joint& joint : robot.model.joints) {
+                if (!joint.moves()) continue;
+                const double lower = joint.limited() ? joint.lower : -M_PI;
+                const double upper = joint.limited() ? joint.upper : M_PI;
+                const double q = std::uniform_real_distribution<double>(lower, upper)(random);
+                data.q[joint.q_index] = q;
+                Brakel::DOF::DOFBase& record = *records[joint.q_index];
+                const bool slides = joint.type == Brakel::Robot::JointType::Prismatic;
+                record.value = record.value_target = static_cast<float>(slides ? q : q * 180.0 / M_PI);
+                if (joint.limited()) {
+                    EXPECT_NEAR(record.constraint_min, slides ? joint.lower : joint.lower * 180 / M_PI, 1e-3) << name;
+                    EXPECT_NEAR(record.constraint_max, slides ? joint.upper : joint.upper * 180 / M_PI, 1e-3) << name;
+                }
+            }
+            Brakel::Robot::forward_kinematics(robot.model, data);
+            for (size_t t = 0; t < robot.tips.size(); ++t) {
+                const Vec3f position = scene->effectors[t]->get_position();
+                const Eigen::Vector3d expected = data.link_world[robot.tips[t].link].translation();
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(position[i], expected[i], 2e-5) << name << " tip " << t;
+            }
+        }
+
+        const std::unique_ptr<Scenes::Scene> copy = scene->copy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->system.get(), scene->system.get());
+        ASSERT_EQ(copy->effectors.size(), scene->effectors.size());
+        for (size_t t = 0; t < copy->effectors.size(); ++t)
+            EXPECT_EQ(copy->effectors[t]->get_position(), scene->initial_goals[t]) << name;
+    }
+}
+
+}  // namespace
