@@ -43,7 +43,11 @@ std::unique_ptr<Scene> chain_of(const RobotScene& robot) {
     const Mat4x4f identity(MatrixInit::Identity);
 
     std::vector<Brakel::RigidBody*> link_body(model.links.size(), nullptr);
-    link_body[0] = system.add_rigid(identity, identity);
+    // Robots stand on Z, the scene's ground is the XZ plane with Y up: the base turns the
+    // robot's Z onto Y (and its Y onto -Z).
+    Eigen::Isometry3d standing = Eigen::Isometry3d::Identity();
+    standing.linear() = Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX()).toRotationMatrix();
+    link_body[0] = system.add_rigid(identity, single(standing));
     std::vector<double> reach_to(model.links.size(), 0.0);
     for (const Brakel::Robot::Joint& joint : model.joints) {
         const Eigen::Isometry3d turn = aligning(joint);

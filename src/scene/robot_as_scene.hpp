@@ -8,7 +8,7 @@
 namespace Scenes {
 
 // The robot as a chain scene for the window and the lab's tables, in the System's single
-// precision. Each joint becomes two bodies: a fixed one that carries the joint's origin turned
+// precision, standing on the scene's ground: the robot's Z is the scene's Y, its X the scene's X. Each joint becomes two bodies: a fixed one that carries the joint's origin turned
 // so that the joint's axis is the System's X (a revolute or continuous joint: a ball joint with
 // only X supported) or Y (a prismatic joint: a slide), and the child link, turned back. Link
 // lines run from each link's frame to its joints. Angle limits become degrees; the rest pose is

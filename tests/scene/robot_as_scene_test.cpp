@@ -1,5 +1,6 @@
 // A robot as the chain the window and the lab's tables solve: at any configuration its
-// effectors stand where the double-precision model's forward kinematics puts the tips, its
+// effectors stand where the double-precision model's forward kinematics puts the tips (stood
+// up: the robot's Z along the scene's Y), its
 // limits are the robot's, and a copy is a fresh chain at the rest pose.
 #include <gtest/gtest.h>
 
@@ -49,7 +50,9 @@ TEST(RobotAsScene, EffectorsStandWhereTheModelPutsTheTips) {
             Brakel::Robot::forward_kinematics(robot.model, data);
             for (size_t t = 0; t < robot.tips.size(); ++t) {
                 const Vec3f position = scene->effectors[t]->get_position();
-                const Eigen::Vector3d expected = data.link_world[robot.tips[t].link].translation();
+                // The scene's Y is the robot's Z, its Z the robot's -Y.
+                const Eigen::Vector3d tip = data.link_world[robot.tips[t].link].translation();
+                const Eigen::Vector3d expected(tip.x(), tip.z(), -tip.y());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(position[i], expected[i], 2e-5) << name << " tip " << t;
             }
         }
