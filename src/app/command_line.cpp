@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "kinematics/solvers/registry.hpp"
+
 namespace App {
 
 namespace {
@@ -30,7 +32,7 @@ long parse_frames(const std::string& text) {
 }  // namespace
 
 bool CommandLine::plain() const {
-    return scene.empty() && solver.empty() && !panel && !compare && screenshot.empty() && frames == 0;
+    return scene.empty() && tips.empty() && solver.empty() && !panel && !compare && screenshot.empty() && frames == 0;
 }
 
 CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
@@ -48,8 +50,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
             option = option.substr(0, equals);
             has_value = true;
         }
-        const bool takes_value = option == "--scene" || option == "--solver" || option == "--screenshot" ||
-                                 option == "--frames";
+        const bool takes_value = option == "--scene" || option == "--tips" || option == "--solver" ||
+                                 option == "--screenshot" || option == "--frames";
         const bool is_flag = option == "--panel" || option == "--compare" || option == "--help" ||
                              option == "-h" || option == "--version";
         if (!takes_value && !is_flag) {
@@ -74,6 +76,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
 
         if (option == "--scene") {
             options.scene = value;
+        } else if (option == "--tips") {
+            options.tips = value;
         } else if (option == "--solver") {
             if (std::find(solver_names.begin(), solver_names.end(), value) == solver_names.end()) {
                 result.error = "unknown solver '" + value + "' (one of: " + joined(solver_names) + ")";
@@ -101,6 +105,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
             options.version = true;
         }
     }
+    if (!options.tips.empty() && options.scene.empty()) result.error = "--tips needs --scene with a robot";
     // A screenshot of a window that never closes by itself would never be written.
     if (!options.screenshot.empty() && !frames_given) result.error = "--screenshot needs --frames N";
     return result;
@@ -108,10 +113,12 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
 
 std::string usage_text(const std::string& program) {
     return "usage: " + program +
-           " [--scene NAME|FILE] [--solver NAME] [--panel] [--compare]\n"
+           " [--scene NAME|FILE] [--tips A,B] [--solver NAME] [--panel] [--compare]\n"
            "       [--screenshot FILE.png --frames N] [--help] [--version]\n"
-           "  --scene NAME|FILE    a bundled scene (demo, arm, snake, tree) or a scene file\n"
-           "  --solver NAME        the solving method: pinv, transpose, dls, sdls, ccd\n"
+           "  --scene NAME|FILE    a bundled scene (demo, arm, snake, tree), a bundled robot (panda,\n"
+           "                       iiwa14, ur5e, irb120, torso), a scene file or a URDF file\n"
+           "  --tips A,B           the robot's links that goals pull on [the robot's own]\n"
+           "  --solver NAME        the solving method: " + joined(Brakel::Solvers::solver_names()) + "\n"
            "  --panel              start with the control panel shown (H or F1 toggles it)\n"
            "  --compare            solve with every method at once, the others drawn as ghosts\n"
            "  --screenshot FILE    after the last frame, save the window's picture as PNG\n"

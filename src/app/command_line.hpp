@@ -8,6 +8,7 @@ namespace App {
 // What the command line asks for. Every field's default is the plain demonstration.
 struct CommandLine {
     std::string scene;       // bundled scene name or file path; empty: the built-in chain
+    std::string tips;        // a robot's tip links, "A,B"; empty: the robot's own
     std::string solver;      // solver name; empty: the classic solver
     bool panel = false;      // start with the control panel shown
     bool compare = false;    // start in compare mode

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     lab.solver = options.solver;
     if (!options.scene.empty()) {
         // A scene that cannot be shown ends the program before any window opens.
-        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene);
+        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene, App::Lab::split_tips(options.tips));
         if (loaded.scene == nullptr) {
             std::fprintf(stderr, "%s: %s\n", PROGRAM, loaded.error.c_str());
             return USAGE_ERROR;

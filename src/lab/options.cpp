@@ -195,6 +195,16 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
     return parsed;
 }
 
+namespace {
+
+std::string method_list() {
+    std::string names;
+    for (const std::string& name : Brakel::Solvers::solver_names()) names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+}  // namespace
+
 std::string usage_text() {
     return "usage: iklab [--scene NAME|FILE] [--solvers LIST] [--goals N] [--seed S]\n"
            "             [--iterations K] [--tolerance T] [--set SOLVER.PARAMETER=VALUE]...\n"
@@ -207,7 +217,7 @@ std::string usage_text() {
            "runs K iterations. Prints one table row per solver on standard output.\n"
            "\n"
            "  --scene NAME|FILE  a bundled scene (demo, arm, snake, tree) or a scene file [demo]\n"
-           "  --solvers LIST     comma-separated: pinv, transpose, dls, sdls, ccd, each with an\n"
+           "  --solvers LIST     comma-separated: " + method_list() + ", each with an\n"
            "                     optional :exact or :rotated for the Jacobian's axes, e.g.\n"
            "                     pinv:exact,dls [all, each with its default axes]\n"
            "  --goals N          reachable goals, and as many unreachable ones, 1 to 1000000 [1000]\n"

@@ -73,6 +73,7 @@ TEST(CommandLineTest, EveryMistakeGivesItsOwnLine) {
          "--frames needs a whole number from 1 to 5184000, got '99999999999999999999'"},
         {{"--frames", "5184001"}, "--frames needs a whole number from 1 to 5184000, got '5184001'"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--tips", "panda_hand"}, "--tips needs --scene with a robot"},
         {{"--panel=yes"}, "--panel takes no value"},
         // The first mistake is the one reported.
         {{"--solver", "x", "--bogus"}, "unknown solver 'x' (one of: pinv, transpose, dls, sdls, ccd)"},
@@ -84,8 +85,8 @@ TEST(CommandLineTest, EveryMistakeGivesItsOwnLine) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string usage = App::usage_text("ikdemo");
     EXPECT_EQ(usage.rfind("usage: ikdemo ", 0), 0u);
-    for (const char* option : {"--scene", "--solver", "--panel", "--compare", "--screenshot", "--frames", "--help",
-                               "--version"})
+    for (const char* option : {"--scene", "--tips", "--solver", "--panel", "--compare", "--screenshot", "--frames",
+                               "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
 }

@@ -14,6 +14,9 @@ class System;
 
 namespace App::Lab {
 
+// "A,B" as {"A", "B"}; nothing for an empty text.
+std::vector<std::string> split_tips(const std::string& text);
+
 // One method solving its own copy of the scene, and what it did in the last frame.
 struct Run {
     std::string method;
@@ -55,8 +58,9 @@ public:
     // with the method and compare set-up kept. On failure nothing changes and the loader's
     // one-line message is returned; on success an empty string.
     std::string open_scene(const std::string& name_or_path);
-    // Loads a scene the lab can show (one with an effector to drag), as open_scene would.
-    static Scenes::LoadResult load(const std::string& name_or_path);
+    // Loads a scene the lab can show (one with an effector to drag), as open_scene would; a
+    // robot as the chain it makes, with `tips` in place of its own when given.
+    static Scenes::LoadResult load(const std::string& name_or_path, const std::vector<std::string>& tips = {});
     // Shows `scene`, loaded from `source`, as open_scene does with a scene it loaded.
     void show_scene(std::unique_ptr<Scenes::Scene> scene, const std::string& source);
     // What open_scene was last given; "built-in" for the program's own chain.
