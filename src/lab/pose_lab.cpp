@@ -114,6 +114,9 @@ int run_pose_lab(const LabOptions& options, const BenchmarkRobot& robot, std::os
         }
     }
 
+    // From here on Ctrl-C stops the queries and leaves no file: caught before the outputs open,
+    // so their own last-resort handler (which ends the program) is not installed instead.
+    const InterruptCatcher catcher;
     OutputFile csv;
     OutputFile plot;
     std::string error;
@@ -135,7 +138,6 @@ int run_pose_lab(const LabOptions& options, const BenchmarkRobot& robot, std::os
     std::vector<PoseRow> rows;
     std::vector<std::vector<QueryResult>> results;
     {
-        const InterruptCatcher catcher;
         ProgressBar progress(stderr, static_cast<long>(choices.size()) * options.queries, show_progress);
         std::mutex progress_lock;
         for (const SolverChoice& choice : choices) {

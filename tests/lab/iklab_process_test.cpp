@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "kinematics/solvers/registry.hpp"
 #include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
 
@@ -153,7 +154,7 @@ TEST_F(IklabProcessTest, AFullDiskLeavesWhatWasThereAndSaysSoInOneLine) {
 TEST_F(IklabProcessTest, CtrlCWhileTheCsvIsWrittenLeavesNoPartOfIt) {
     const std::string csv = folder.path("run.csv");
     ProgramRun run;
-    // 5 solvers x 2 x 300 goals x 301 errors: about 30 MB, a second or more to write.
+    // Every method x 2 x 300 goals x 301 errors: about 35 MB, a second or more to write.
     run.arguments = {"--goals", "300", "--iterations", "300", "--csv", csv};
     run.timeout = 300s;
     bool interrupted = false;
@@ -175,7 +176,33 @@ TEST_F(IklabProcessTest, CtrlCWhileTheCsvIsWrittenLeavesNoPartOfIt) {
         return;
     }
     ASSERT_EQ(left, std::vector<std::string>{"run.csv"});
-    EXPECT_EQ(line_count(slurp(csv)), 5L * 2 * 300 * 301 + 1) << "the CSV was cut short";
+    const long methods = static_cast<long>(Brakel::Solvers::solver_names().size());
+    EXPECT_EQ(line_count(slurp(csv)), methods * 2 * 300 * 301 + 1) << "the CSV was cut short";
 }
 
 }  // namespace
+
+// The pose benchmark stopped by Ctrl-C once it has begun (its CSV opened beside its name): the
+// table of the queries done on standard output, one line on standard error, status 130, and no
+// file left, neither the CSV nor its temporary twin.
+TEST_F(IklabProcessTest, CtrlCStopsThePoseBenchmarkWithItsTableAndNoFile) {
+    ProgramRun run;
+    // About 40 s of queries on one thread: far longer than it takes to interrupt.
+    run.arguments = {"--scene", "torso", "--benchmark", "poses", "--queries", "200000", "--threads", "1",
+                     "--csv", folder.path("poses.csv")};
+    run.timeout = 120s;
+    bool interrupted = false;
+    run.while_running = [&](pid_t pid) {
+        if (interrupted || std::filesystem::is_empty(folder.folder())) return;
+        kill(pid, SIGINT);
+        interrupted = true;
+    };
+    const Outcome outcome = run_iklab(run);
+    ASSERT_TRUE(interrupted) << "the CSV was never opened";
+    ASSERT_TRUE(outcome.exited) << "still running " << run.timeout.count() << " s after Ctrl-C";
+    EXPECT_EQ(exit_code(outcome), 130);
+    EXPECT_NE(outcome.out.find("robot torso: 15 joints, 2 tips; 200000 queries"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("solver "), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "iklab: interrupted; the table shows the queries done, no file was written\n");
+    EXPECT_TRUE(entries().empty());
+}
