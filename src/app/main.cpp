@@ -12,6 +12,7 @@
 #include "app/lab/lab_frame.hpp"
 #include "app/lab/lab_loop.hpp"
 #include "app/standard_streams.hpp"
+#include "base/comma_list.hpp"
 #include "base/output_file.hpp"
 #include "kinematics/solvers/registry.hpp"
 #include "platform/frame_timer.hpp"
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     lab.solver = options.solver;
     if (!options.scene.empty()) {
         // A scene that cannot be shown ends the program before any window opens.
-        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene, App::Lab::split_tips(options.tips));
+        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene, split_comma_list(options.tips));
         if (loaded.scene == nullptr) {
             std::fprintf(stderr, "%s: %s\n", PROGRAM, loaded.error.c_str());
             return USAGE_ERROR;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/comma_list.hpp"
 #include "base/output_file.hpp"
 #include "base/printable.hpp"
 #include "kinematics/solvers/registry.hpp"
@@ -29,19 +30,6 @@
 namespace Lab {
 
 namespace {
-
-// "A,B" as {"A", "B"}; nothing for an empty text.
-std::vector<std::string> split_list(const std::string& text) {
-    std::vector<std::string> items;
-    if (text.empty()) return items;
-    std::string::size_type start = 0;
-    while (true) {
-        const std::string::size_type comma = text.find(',', start);
-        items.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) return items;
-        start = comma + 1;
-    }
-}
 
 std::string describe_run(const Scenes::Scene& scene, const LabOptions& options, int dof_count) {
     char text[512];
@@ -105,7 +93,7 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return EXIT_USAGE_ERROR;
     }
     const LabOptions& options = parsed.options;
-    const std::vector<std::string> tips = split_list(options.tips);
+    const std::vector<std::string> tips = split_comma_list(options.tips);
 
     if (!options.benchmark.empty()) {
         Scenes::AnyScene loaded = Scenes::load_any_scene(options.scene, tips);

@@ -92,17 +92,6 @@ Lab::~Lab() {
     }
 }
 
-std::vector<std::string> split_tips(const std::string& text) {
-    std::vector<std::string> tips;
-    for (std::string::size_type start = 0; !text.empty();) {
-        const std::string::size_type comma = text.find(',', start);
-        tips.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return tips;
-}
-
 Scenes::LoadResult Lab::load(const std::string& name_or_path, const std::vector<std::string>& tips) {
     // A robot is shown and solved as the chain it makes.
     Scenes::AnyScene any = Scenes::load_any_scene(name_or_path, tips);

@@ -14,9 +14,6 @@ class System;
 
 namespace App::Lab {
 
-// "A,B" as {"A", "B"}; nothing for an empty text.
-std::vector<std::string> split_tips(const std::string& text);
-
 // One method solving its own copy of the scene, and what it did in the last frame.
 struct Run {
     std::string method;
