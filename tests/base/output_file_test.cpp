@@ -25,13 +25,7 @@ std::string read_text(const std::string& path) {
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.ready()); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder.entries(); }
     TempFolder folder{"output_file_test"};
 };
 

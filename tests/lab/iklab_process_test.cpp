@@ -41,13 +41,7 @@ bool can_plot() {
 class IklabProcessTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.ready()); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder.entries(); }
     TempFolder folder{"iklab_process_test"};
 };
 
