@@ -17,6 +17,7 @@
 #include "kinematics/goal.hpp"
 #include "kinematics/robot/model.hpp"
 #include "kinematics/robot/tip.hpp"
+#include "lab/pose_queries.hpp"
 
 namespace PoseBench {
 
@@ -25,28 +26,22 @@ struct PoseQuery {
     std::vector<Eigen::Isometry3d> targets;  // one per tip
 };
 
-// A value in [lo, hi) from 53 random bits: the same on every standard library, unlike
-// std::uniform_real_distribution, whose algorithm each library chooses.
-inline double uniform(std::mt19937_64& random, double lo, double hi) {
-    return lo + (hi - lo) * static_cast<double>(random() >> 11) * 0x1.0p-53;
-}
-
-// `count` queries for `tips` of `model` from `seed`. A continuous joint draws from [-pi, pi].
+// `count` queries for `tips` of `model` from `seed`: iklab's own queries (a continuous joint
+// draws from [-pi, pi]), so this benchmark and iklab --benchmark poses ask the same.
 inline std::vector<PoseQuery> make_pose_queries(const Brakel::Robot::Model& model,
                                                 const std::vector<Brakel::Robot::Tip>& tips, int count,
                                                 std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    Brakel::Robot::Data data(model);
-    std::vector<PoseQuery> queries(count);
-    for (PoseQuery& query : queries) {
-        query.q.resize(model.nq);
-        for (int i = 0; i < model.nq; ++i) {
-            const Brakel::Robot::Joint& joint = model.joint_of(i);
-            query.q[i] = joint.limited() ? uniform(random, joint.lower, joint.upper) : uniform(random, -M_PI, M_PI);
+    std::vector<PoseQuery> queries;
+    for (const Lab::PoseQuery& asked : Lab::make_pose_queries(model, tips, count, static_cast<std::uint32_t>(seed))) {
+        PoseQuery query;
+        query.q = asked.configuration;
+        for (const Brakel::Goal& goal : asked.goals) {
+            Eigen::Isometry3d target = Eigen::Isometry3d::Identity();
+            target.linear() = goal.orientation.toRotationMatrix();
+            target.translation() = goal.position;
+            query.targets.push_back(target);
         }
-        data.q = query.q;
-        Brakel::Robot::forward_kinematics(model, data);
-        for (const Brakel::Robot::Tip& tip : tips) query.targets.push_back(data.link_world[tip.link]);
+        queries.push_back(query);
     }
     return queries;
 }
