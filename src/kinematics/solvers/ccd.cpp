@@ -73,7 +73,7 @@ double angle_within_limits(double wanted, double lower, double upper) {
         const double equal = wanted + turn;
         if (equal >= lower && equal <= upper) return equal;
     }
-    auto around = [TURN](double a, double b) { return std::fabs(std::remainder(a - b, TURN)); };
+    auto around = [](double a, double b) { return std::fabs(std::remainder(a - b, TURN)); };
     return around(wanted, lower) <= around(wanted, upper) ? lower : upper;
 }
 
