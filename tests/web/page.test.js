@@ -117,7 +117,10 @@ describe('the panel', () => {
     let s = await state(page);
     assert.equal(s.method, 'dls');
     assert.equal(s.compare, true);
-    assert.deepEqual(s.ghosts.map((g) => g.method).sort(), ['ccd', 'pinv', 'sdls', 'transpose']);
+    // Every other method the panel offers (the program's own list) chases the goal as a ghost.
+    const offered = await page.$$eval('#method option', (options) => options.map((o) => o.value));
+    assert.ok(offered.length >= 5, `the panel offers ${offered}`);
+    assert.deepEqual(s.ghosts.map((g) => g.method).sort(), offered.filter((m) => m !== 'dls').sort());
     assert.match(page.url(), /solver=dls/);
     assert.match(page.url(), /compare=1/);
     // Paused, a new goal and one step: the methods part ways, and the slow ones show.
