@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "base/check.hpp"
 #include "kinematics/effector.hpp"
@@ -19,29 +21,38 @@ namespace Brakel::Solvers {
 
 bool goal_is_set(const Effector& effector) { return effector.goal[0] != std::numeric_limits<float>::infinity(); }
 
-bool check_solvable(int effector_count, int dof_count, bool goals_set, int max_effectors, int max_dofs) {
-    const bool effectors_fit = effector_count <= max_effectors;
-    check(effectors_fit, "Cannot solve for %d effectors; the solver handles at most %d!", effector_count, max_effectors);
-    const bool dofs_fit = dof_count <= max_dofs;
-    check(dofs_fit, "Cannot solve for %d degrees of freedom; the solver handles at most %d!", dof_count, max_dofs);
-    check(goals_set, "Did not set an effector's goal!");
-    return effectors_fit && dofs_fit && goals_set;
-}
+namespace {
 
-std::string refusal_reason(int effector_count, int dof_count, bool goals_set, int max_effectors, int max_dofs) {
+// Every reason a chain is beyond a solver, in the classic solver's words, in the order it
+// checks them.
+std::vector<std::string> refusals(int effector_count, int dof_count, bool goals_set, int max_effectors, int max_dofs) {
+    std::vector<std::string> reasons;
     char line[128];
     if (effector_count > max_effectors) {
         std::snprintf(line, sizeof line, "Cannot solve for %d effectors; the solver handles at most %d!", effector_count,
                       max_effectors);
-        return line;
+        reasons.push_back(line);
     }
     if (dof_count > max_dofs) {
         std::snprintf(line, sizeof line, "Cannot solve for %d degrees of freedom; the solver handles at most %d!",
                       dof_count, max_dofs);
-        return line;
+        reasons.push_back(line);
     }
-    if (!goals_set) return "Did not set an effector's goal!";
-    return {};
+    if (!goals_set) reasons.push_back("Did not set an effector's goal!");
+    return reasons;
+}
+
+}  // namespace
+
+bool check_solvable(int effector_count, int dof_count, bool goals_set, int max_effectors, int max_dofs) {
+    const std::vector<std::string> reasons = refusals(effector_count, dof_count, goals_set, max_effectors, max_dofs);
+    for (const std::string& reason : reasons) check(false, "%s", reason.c_str());
+    return reasons.empty();
+}
+
+std::string refusal_reason(int effector_count, int dof_count, bool goals_set, int max_effectors, int max_dofs) {
+    const std::vector<std::string> reasons = refusals(effector_count, dof_count, goals_set, max_effectors, max_dofs);
+    return reasons.empty() ? std::string() : reasons.front();
 }
 
 namespace {
