@@ -1,33 +1,50 @@
-// Frame rate of the lab window at its heaviest: the panel shown and compare mode on with all
-// five methods on the demo's chain, while the goal is dragged round a circle on the ground
-// without pause (the left button held, the pointer moving every frame), so every method
+// Frame rate of the lab window at its heaviest: the panel shown and compare mode on with every
+// method on the demo's chain (or --scene), while the goal is dragged round a circle on the
+// ground without pause (the left button held, the pointer moving every frame), so every method
 // solves every frame and the picking pass runs.
 //
 // Measures, on the display in DISPLAY:
-//   1. the capped loop as the program runs it (limit(60)) for --seconds seconds: frames in
-//      every whole wall-clock second, their median and the worst second;
-//   2. uncapped iterations split into the message pump, the lab's solving (all five methods),
-//      draw (scene, ghosts and panel) and present, and the process's CPU time per iteration
-//      (the renderer's threads included), which a loaded machine distorts less.
+//   1. the capped loop for --seconds seconds: frames in every whole wall-clock second, their
+//      median and the worst second. By default the benchmark hands the window its pointer
+//      moves itself, one per frame. With --xtest another process (xtest_drag) drags through
+//      XTest on its own X connection at a display's pace, 60 moves a second, and the window
+//      runs the program's own loop (run_lab, capped as ikdemo runs it); the frames are counted
+//      as that loop presents them.
+//   2. uncapped iterations split into the message pump, the lab's solving, draw (scene, ghosts
+//      and panel) and present, and the process's CPU time per iteration (the renderer's
+//      threads included, which a loaded machine distorts less), for the lab and, in the same
+//      run, for the plain loop (panel hidden, compare mode off: the demo as it starts), in
+//      alternating blocks so that both see the same load; then the ratios lab / plain.
 //
 // Run on the software renderer with a fresh shader cache to include the cold-start case:
-//   MESA_SHADER_CACHE_DIR=$(mktemp -d) LIBGL_ALWAYS_SOFTWARE=1 build/bench/app/lab_loop_bench
+//   MESA_SHADER_CACHE_DIR=$(mktemp -d) LIBGL_ALWAYS_SOFTWARE=1 build/bench/app/lab_loop_bench --xtest
 #include <GL/glew.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/app_state.hpp"
 #include "app/demo_lifecycle.hpp"
 #include "app/lab/lab_frame.hpp"
+#include "app/lab/lab_loop.hpp"
 #include "frame_loop.hpp"
+#include "platform/frame_timer.hpp"
 #include "platform/message.hpp"
+#include "scene/scene.hpp"
 #include "support/sample_statistics.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -37,11 +54,16 @@ using FrameLoop::send;
 
 constexpr double TWO_PI = 6.283185307179586;
 // The drag circles this point of the window (over the ground, clear of the panel) once every
-// 120 frames, 2 s at the capped rate.
+// 120 moves, 2 s at 60 moves a second.
 constexpr int DRAG_CENTRE_X = 640;
 constexpr int DRAG_CENTRE_Y = 560;
 constexpr int DRAG_RADIUS = 120;
 constexpr int DRAG_PERIOD = 120;
+// How long the other process may take to find the window and press, and to let go.
+constexpr double PRESS_TIMEOUT_MS = 15000.0;
+constexpr double RELEASE_TIMEOUT_MS = 5000.0;
+// Uncapped lab and plain iterations alternate in this many blocks each.
+constexpr int BLOCKS = 4;
 
 // CPU time of the whole process, the renderer's threads included, in milliseconds: the work a
 // frame costs, which a loaded machine stretches less than the wall-clock time.
@@ -51,14 +73,30 @@ double process_cpu_ms() {
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
-// The pointer's next place on the drag circle.
+// The pointer's next place on the drag circle, handed straight to the window.
 void drag_step(App::Lab::LabFrame& frame, int i) {
     const double angle = TWO_PI * (i % DRAG_PERIOD) / DRAG_PERIOD;
     send(frame, Sarn::MessageKind::MouseMove, DRAG_CENTRE_X + static_cast<int>(DRAG_RADIUS * std::cos(angle)),
          DRAG_CENTRE_Y + static_cast<int>(0.5 * DRAG_RADIUS * std::sin(angle)));
 }
 
+// `first` names what the first frame's time counts from.
+void print_capped(App::Lab::LabFrame& frame, const FrameLoop::CappedRun& run, int seconds, const char* how,
+                  const char* first, int solving_frames) {
+    const double worst = *std::min_element(run.per_second.begin(), run.per_second.end());
+    std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged %s: median %.1f fps, worst second %.0f fps\n",
+                seconds, frame.panel_shown() ? "shown" : "hidden",
+                frame.lab().ghosts().size(), how, median(run.per_second), worst);
+    std::printf("  first frame %.0f ms after %s; the shown method solved in %d of %d frames; frames per second:",
+                run.first_frame_ms, first, solving_frames, run.iterations);
+    for (double f : run.per_second) std::printf(" %.0f", f);
+    std::printf("\n");
+}
+
+// The capped loop with the benchmark moving the pointer itself, one move per frame.
 void measure_capped(App::Lab::LabFrame& frame, int seconds) {
+    drag_step(frame, 0);
+    send(frame, Sarn::MessageKind::LeftDown);
     int i = 0;
     int solving_frames = 0;
     const FrameLoop::CappedRun run = FrameLoop::run_capped(seconds, [&] {
@@ -69,20 +107,124 @@ void measure_capped(App::Lab::LabFrame& frame, int seconds) {
         frame.draw();
         frame.swap_buffers();
     });
-    const double worst = *std::min_element(run.per_second.begin(), run.per_second.end());
-    std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged: median %.1f fps, worst second %.0f fps\n",
-                seconds, frame.panel_shown() ? "shown" : "hidden", frame.lab().ghosts().size(),
-                median(run.per_second), worst);
-    std::printf("  first frame %.0f ms; the shown method solved in %d of %d frames; frames per second:",
-                run.first_frame_ms, solving_frames, run.iterations);
-    for (double f : run.per_second) std::printf(" %.0f", f);
-    std::printf("\n");
+    send(frame, Sarn::MessageKind::LeftUp);
+    print_capped(frame, run, seconds, "in process", "the start", solving_frames);
 }
 
-void measure_split(App::Lab::LabFrame& frame, int iterations) {
+// The other process dragging through XTest; its standard input is the benchmark's pipe, whose
+// end tells it to let go.
+struct DragProcess {
+    pid_t pid = -1;
+    int stop_fd = -1;
+};
+
+DragProcess start_drag_process(unsigned long window) {
+    DragProcess drag;
+    int fds[2];
+    if (pipe(fds) != 0) return drag;
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string id = std::to_string(window);
+    const std::string cx = std::to_string(DRAG_CENTRE_X), cy = std::to_string(DRAG_CENTRE_Y);
+    const std::string r = std::to_string(DRAG_RADIUS), period = std::to_string(DRAG_PERIOD);
+    char* args[] = {const_cast<char*>(XTEST_DRAG_EXECUTABLE), const_cast<char*>(id.c_str()),
+                    const_cast<char*>(cx.c_str()), const_cast<char*>(cy.c_str()), const_cast<char*>(r.c_str()),
+                    const_cast<char*>(period.c_str()), nullptr};
+    if (posix_spawn(&drag.pid, XTEST_DRAG_EXECUTABLE, &actions, nullptr, args, environ) != 0) drag.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (drag.pid < 0) {
+        close(fds[1]);
+        return drag;
+    }
+    drag.stop_fd = fds[1];
+    return drag;
+}
+
+bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
+// Closes the pipe, so the process releases the button and ends; waits for it (bounded).
+void stop_drag_process(DragProcess& drag) {
+    if (drag.pid < 0) return;
+    close(drag.stop_fd);
+    const Clock::time_point start = Clock::now();
+    while (!exited(drag.pid)) {
+        if (ms_between(start, Clock::now()) > RELEASE_TIMEOUT_MS) {
+            kill(drag.pid, SIGKILL);
+            waitpid(drag.pid, nullptr, 0);
+            break;
+        }
+        Sarn::process_messages();
+    }
+    drag.pid = -1;
+}
+
+// The capped loop as ikdemo runs it, dragged by another process. Returns false when the drag
+// never reached the window.
+bool measure_capped_xtest(App::Lab::LabFrame& frame, int seconds) {
+    DragProcess drag = start_drag_process(frame.native_window->handle);
+    if (drag.pid < 0) {
+        std::fprintf(stderr, "lab_loop_bench: cannot start %s\n", XTEST_DRAG_EXECUTABLE);
+        return false;
+    }
+    // The loop runs while the other process finds the window and presses; frames count from
+    // the first one drawn with the button down.
+    const Clock::time_point started = Clock::now();
+    Clock::time_point counting;
+    bool pressed = false, gave_up = false;
+    FrameLoop::CappedRun run;
+    int frames = 0, second = 1, solving_frames = 0;
+    App::Lab::LoopLimits limits;
+    limits.after_present = [&] {
+        const Clock::time_point now = Clock::now();
+        if (!pressed) {
+            pressed = frame.input->mouse_left;
+            counting = now;
+            if (!pressed && (ms_between(started, now) > PRESS_TIMEOUT_MS || exited(drag.pid))) {
+                gave_up = true;
+                App::running = false;
+            }
+            return;
+        }
+        if (run.first_frame_ms < 0.0) run.first_frame_ms = ms_between(started, now);
+        ++frames;
+        ++run.iterations;
+        if (frame.lab().primary().iterations > 0) ++solving_frames;
+        if (ms_between(counting, now) >= 1000.0 * second) {
+            run.per_second.push_back(frames);
+            frames = 0;
+            if (++second > seconds) App::running = false;
+        }
+    };
+    Sarn::FrameTimer clk(10);
+    App::Lab::run_lab(frame, clk, limits);
+    App::running = true;
+    stop_drag_process(drag);
+    // The release comes through the X server; the uncapped part starts with the button up.
+    const Clock::time_point released = Clock::now();
+    while (frame.input->mouse_left && ms_between(released, Clock::now()) < RELEASE_TIMEOUT_MS)
+        Sarn::process_messages();
+    if (gave_up) {
+        std::fprintf(stderr, "lab_loop_bench: the drag through XTest never pressed on the window\n");
+        return false;
+    }
+    print_capped(frame, run, seconds, "through XTest by another process",
+                 "the loop started (the window shown and the button pressed meanwhile)", solving_frames);
+    return true;
+}
+
+struct Split {
     std::vector<double> messages, solve, draw, present, total, cpu;
+};
+
+// Uncapped iterations, timed stage by stage, appended to `split`; the pointer moves every
+// iteration, handed to the window by the benchmark.
+void measure_split(App::Lab::LabFrame& frame, int iterations, int& step, Split& split) {
     for (int i = 0; i < iterations; ++i) {
-        drag_step(frame, i);
+        drag_step(frame, step++);
         const double c0 = process_cpu_ms();
         const Clock::time_point t0 = Clock::now();
         Sarn::process_messages();
@@ -93,17 +235,47 @@ void measure_split(App::Lab::LabFrame& frame, int iterations) {
         const Clock::time_point t3 = Clock::now();
         frame.swap_buffers();
         const Clock::time_point t4 = Clock::now();
-        cpu.push_back(process_cpu_ms() - c0);
-        messages.push_back(ms_between(t0, t1));
-        solve.push_back(ms_between(t1, t2));
-        draw.push_back(ms_between(t2, t3));
-        present.push_back(ms_between(t3, t4));
-        total.push_back(ms_between(t0, t4));
+        split.cpu.push_back(process_cpu_ms() - c0);
+        split.messages.push_back(ms_between(t0, t1));
+        split.solve.push_back(ms_between(t1, t2));
+        split.draw.push_back(ms_between(t2, t3));
+        split.present.push_back(ms_between(t3, t4));
+        split.total.push_back(ms_between(t0, t4));
     }
-    std::printf("\nuncapped iteration while dragging, %d iterations, milliseconds (medians)\n", iterations);
-    std::printf("%8s %8s %8s %8s %8s %8s %8s\n", "messages", "solve", "draw", "present", "total", "fps", "cpu");
-    std::printf("%8.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.3f\n", median(messages), median(solve), median(draw),
-                median(present), median(total), 1000.0 / median(total), median(cpu));
+}
+
+void print_split(const char* name, const Split& s) {
+    std::printf("%-6s %8.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.3f\n", name, median(s.messages), median(s.solve),
+                median(s.draw), median(s.present), median(s.total), 1000.0 / median(s.total), median(s.cpu));
+}
+
+// The lab as set up and the plain loop (panel hidden, compare mode off), alternating.
+void measure_side_by_side(App::Lab::LabFrame& frame, int iterations, bool panel, bool compare) {
+    Split lab, plain;
+    int step = 0;
+    drag_step(frame, step);
+    send(frame, Sarn::MessageKind::LeftDown);
+    const int block = std::max(1, iterations / BLOCKS);
+    for (int b = 0; b < BLOCKS; ++b) {
+        frame.set_panel_shown(panel);
+        frame.lab().set_compare(compare);
+        measure_split(frame, block, step, lab);
+        frame.set_panel_shown(false);
+        frame.lab().set_compare(false);
+        measure_split(frame, block, step, plain);
+    }
+    send(frame, Sarn::MessageKind::LeftUp);
+    frame.set_panel_shown(panel);
+    frame.lab().set_compare(compare);
+    std::printf("\nuncapped iteration while dragging, %d iterations each in %d alternating blocks, milliseconds "
+                "(medians)\n",
+                block * BLOCKS, BLOCKS);
+    std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s\n", "loop", "messages", "solve", "draw", "present", "total", "fps",
+                "cpu");
+    print_split("lab", lab);
+    print_split("plain", plain);
+    std::printf("lab / plain: total %.2f, cpu %.2f\n", median(lab.total) / median(plain.total),
+                median(lab.cpu) / median(plain.cpu));
 }
 
 }  // namespace
@@ -111,17 +283,24 @@ void measure_split(App::Lab::LabFrame& frame, int iterations) {
 int main(int argc, char** argv) {
     int seconds = 60;
     int iterations = 300;
+    bool xtest = false;
+    std::string scene;
     App::Lab::LabOptions lab;
     lab.panel = true;
     lab.compare = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) scene = argv[++i];
+        else if (std::strcmp(argv[i], "--xtest") == 0) xtest = true;
         // Either half alone, to see what each costs.
         else if (std::strcmp(argv[i], "--no-panel") == 0) lab.panel = false;
         else if (std::strcmp(argv[i], "--no-compare") == 0) lab.compare = false;
         else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--iterations N] [--no-panel] [--no-compare]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--seconds N] [--iterations N] [--scene NAME|FILE] [--xtest] [--no-panel] "
+                         "[--no-compare]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -129,26 +308,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lab_loop_bench: needs an X display (DISPLAY is not set)\n");
         return 1;
     }
+    if (!scene.empty()) {
+        Scenes::LoadResult loaded = App::Lab::Lab::load(scene);
+        if (loaded.scene == nullptr) {
+            std::fprintf(stderr, "lab_loop_bench: %s\n", loaded.error.c_str());
+            return 2;
+        }
+        lab.scene = std::move(loaded.scene);
+        lab.scene_source = scene;
+    }
+    const bool panel = lab.panel, compare = lab.compare;
     App::DemoOptions options;
     options.make_frame = [&lab]() -> App::MyFrame* { return new App::Lab::LabFrame(std::move(lab)); };
     auto* frame = static_cast<App::Lab::LabFrame*>(App::start_demo(options));
-    std::printf("renderer: %s; window %dx%d; methods: %s", glGetString(GL_RENDERER), App::window_width,
-                App::window_height, frame->lab().method().c_str());
+    std::printf("renderer: %s; window %dx%d; scene %s; methods: %s", glGetString(GL_RENDERER), App::window_width,
+                App::window_height, frame->lab().scene_source().c_str(), frame->lab().method().c_str());
     for (const App::Lab::Run& ghost : frame->lab().ghosts()) std::printf(", %s", ghost.method.c_str());
     std::printf("\n");
 
-    // The left button goes down over the ground and stays down for the whole run.
-    drag_step(*frame, 0);
-    Sarn::process_messages();
-    frame->lab().frame_step();
-    frame->draw();
-    frame->swap_buffers();
-    send(*frame, Sarn::MessageKind::LeftDown);
-    if (seconds > 0) measure_capped(*frame, seconds);
-    if (iterations > 0) measure_split(*frame, iterations);
-    send(*frame, Sarn::MessageKind::LeftUp);
+    int status = 0;
+    if (seconds > 0) {
+        if (xtest) {
+            if (!measure_capped_xtest(*frame, seconds)) status = 1;
+        } else {
+            measure_capped(*frame, seconds);
+        }
+    }
+    if (status == 0 && iterations > 0) measure_side_by_side(*frame, iterations, panel, compare);
 
     App::stop_graphics(frame);
     App::stop_platform();
-    return 0;
+    return status;
 }

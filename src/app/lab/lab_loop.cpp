@@ -58,6 +58,7 @@ int run_lab(LabFrame& frame, Sarn::FrameTimer& clk, const LoopLimits& limits) {
             running = false;
         }
         frame.swap_buffers();
+        if (limits.after_present) limits.after_present();
         clk.limit(FRAME_RATE);
     }
     return status;

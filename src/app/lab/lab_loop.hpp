@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class OutputFile;
@@ -19,6 +20,9 @@ struct LoopLimits {
     int frames = 0;
     OutputFile* screenshot = nullptr;
     std::string screenshot_name;
+    // Called after every frame is presented, before the pause that caps the rate: where a
+    // benchmark counts the frames of the loop as the program runs it. Empty: nothing.
+    std::function<void()> after_present;
 };
 
 // The window's loop: messages, one frame of the lab's solving, draw, present, at most 60
