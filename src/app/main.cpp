@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
     lab.solver = options.solver;
     if (!options.scene.empty()) {
         // A scene that cannot be shown ends the program before any window opens.
-        Scenes::LoadResult loaded = App::Lab::Lab::load(options.scene, split_comma_list(options.tips));
-        if (loaded.scene == nullptr) {
+        App::Lab::LoadedScene loaded = App::Lab::Lab::load(options.scene, split_comma_list(options.tips));
+        if (loaded.scene == nullptr && loaded.robot == nullptr) {
             std::fprintf(stderr, "%s: %s\n", PROGRAM, loaded.error.c_str());
             return USAGE_ERROR;
         }
-        lab.scene = std::move(loaded.scene);
+        lab.scene = std::move(loaded);
         lab.scene_source = options.scene;
     }
 

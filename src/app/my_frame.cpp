@@ -80,7 +80,9 @@ Orvel::Objects::ObjectRaw* build_grid() {
 
 MyFrame::MyFrame()
     : FrameBase(nullptr, Sarn::Flags::STYLE_BORDER | Sarn::Flags::STYLE_TITLED | Sarn::Flags::STYLE_RESIZABLE,
-                Sarn::Flags::BUTTON_MINIMIZE | Sarn::Flags::BUTTON_MAXIMIZE | Sarn::Flags::BUTTON_CLOSE) {
+                Sarn::Flags::BUTTON_MINIMIZE | Sarn::Flags::BUTTON_MAXIMIZE | Sarn::Flags::BUTTON_CLOSE),
+      min_camera_distance(MIN_CAMERA_DISTANCE),
+      max_camera_distance(MAX_CAMERA_DISTANCE) {
     rebuild_fbo();
     program_basic = build_program("", BASIC_FRAGMENT);
     program_points = build_program(POINTS_VERTEX_EYE, POINTS_FRAGMENT);
@@ -133,9 +135,9 @@ void MyFrame::handle_event(Sarn::Input::Events::EventBase&) {
         camera_angles[1] += static_cast<float>(input->mouse_delta.y);
     }
     if (input->scroll.y > 0) {
-        camera_distance = std::clamp(camera_distance * ZOOM_IN, MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE);
+        camera_distance = std::clamp(camera_distance * ZOOM_IN, min_camera_distance, max_camera_distance);
     } else if (input->scroll.y < 0) {
-        camera_distance = std::clamp(camera_distance * ZOOM_OUT, MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE);
+        camera_distance = std::clamp(camera_distance * ZOOM_OUT, min_camera_distance, max_camera_distance);
     }
 }
 
@@ -144,7 +146,8 @@ Vec3f MyFrame::get_camera_position() const {
     const float a = radians(camera_angles[0]);
     const float e = radians(camera_angles[1]);
     const float d = camera_distance;
-    return Vec3f(d * std::cos(a) * std::cos(e), d * std::sin(e), d * std::sin(a) * std::cos(e));
+    return Vec3f(camera_target[0] + d * std::cos(a) * std::cos(e), camera_target[1] + d * std::sin(e),
+                 camera_target[2] + d * std::sin(a) * std::cos(e));
 }
 
 void MyFrame::rebuild_fbo() {

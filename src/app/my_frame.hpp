@@ -53,13 +53,19 @@ public:
     // Keeps the press and the cursor position at that moment for the next frame's picking.
     void handle_event(Sarn::Input::Events::EventMouseButtonLeftDown& event) override;
     // Sees every event first: orbits while the right button is held, zooms on the wheel
-    // within [MIN_CAMERA_DISTANCE, MAX_CAMERA_DISTANCE].
+    // within [min_camera_distance, max_camera_distance].
     void handle_event(Sarn::Input::Events::EventBase& event) override;
     void draw() override;
 
     // The orbit camera's position from camera_angles (azimuth about Y, elevation; degrees)
-    // and camera_distance.
+    // and camera_distance, around camera_target.
     Vec3f get_camera_position() const;
+
+    // The point the camera orbits and looks at, and the zoom's limits around it: the demo's
+    // chain stands at the origin; the lab frames a robot by moving and scaling them.
+    Vec3f camera_target{0.0f, 0.0f, 0.0f};
+    float min_camera_distance;
+    float max_camera_distance;
 
     // Replaces the framebuffer with one of window_width x window_height: 32 samples (as many
     // as the driver allows), RGBA8 colour at index 1, 32-bit depth. An empty size, or the size
@@ -70,9 +76,18 @@ public:
     Orvel::Objects::ObjectRaw* grid = nullptr;  // owned
 
 protected:
+    // Draws the scene into the cleared framebuffer: the chain, the grid, the goal lines and
+    // gauges, the goal marker and the extras.
+    virtual void draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
     // Draws more of the scene into the framebuffer, after the goal marker and before the copy
     // to the window, with both programs' projection and view set for this frame. Nothing here.
     virtual void draw_scene_extras();
+    // The point a drag starts from (the Shift plane passes through it) and where the picked
+    // point goes: the shown effector's goal.
+    virtual Vec3f drag_anchor() const;
+    virtual void drag_to(const Vec3f& point);
+    // The orange drop line from `goal` to the ground and the cross below it.
+    void draw_goal_marker(const Vec3f& goal);
 
 private:
     // Moves the goal to the point under `cursor` (client coordinates), found by drawing the
@@ -80,7 +95,6 @@ private:
     void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position, Sarn::Point cursor);
     // Draws a frame off screen, so the driver has compiled what the frames need.
     void prepare_driver();
-    void draw_goal_marker();
 
     // A left press since the last frame drew, and where the cursor was then.
     bool left_press_pending = false;
@@ -112,6 +126,12 @@ constexpr float ZOOM_OUT = 1.1111112f;
 // can never overflow.
 constexpr float MIN_CAMERA_DISTANCE = 0.5f;
 constexpr float MAX_CAMERA_DISTANCE = 90.0f;
+
+// The perspective every frame draws with: vertical field of view in degrees, near and far
+// planes.
+constexpr float FIELD_OF_VIEW = 45.0f;
+constexpr float NEAR_PLANE = 0.1f;
+constexpr float FAR_PLANE = 100.0f;
 
 // The goal is kept inside this cube, so a cursor on the sky cannot send it to the far plane.
 constexpr float GOAL_LIMIT = 10.0f;

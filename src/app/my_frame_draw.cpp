@@ -29,9 +29,6 @@ using Orvel::Objects::end;
 using Orvel::Objects::vertex;
 using Orvel::Shading::ShaderProgram;
 
-constexpr float FIELD_OF_VIEW = 45.0f;
-constexpr float NEAR_PLANE = 0.1f;
-constexpr float FAR_PLANE = 100.0f;
 constexpr float PICK_HALF_EXTENT = 5.0f;
 constexpr float BODY_LINE_WIDTH = 3.0f;
 
@@ -52,7 +49,7 @@ void MyFrame::draw() {
     const Mat4x4f mat_P = proj_3D.get_matrix();
 
     const Vec3f pos = get_camera_position();
-    const Mat4x4f mat_V = get_look_at(pos, Vec3f(0.0f, 0.0f, 0.0f), Vec3f(0.0f, 1.0f, 0.0f));
+    const Mat4x4f mat_V = get_look_at(pos, camera_target, Vec3f(0.0f, 1.0f, 0.0f));
 
     // A held button picks under the cursor. A press whose release came before this frame (a
     // quick click, a touchpad tap) picks once where it was pressed.
@@ -67,6 +64,18 @@ void MyFrame::draw() {
     Orvel::FBO::bind_write(fbo, indices, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    draw_world(mat_P, mat_V);
+
+    // One blit from the multisampled colour to the window resolves and copies at once. A
+    // separate resolve into the object's single-sampled twin would also resolve the depth,
+    // which nothing reads, and costs the software renderer more than half a frame.
+    Orvel::FBO::bind_write(nullptr);
+    Orvel::FBO::bind_read(fbo, FBO_COLOR_INDEX);
+    Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
+    Orvel::FBO::bind_read(nullptr);
+}
+
+void MyFrame::draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     ShaderProgram::use(program_points);
     program_points->set_projection_matrix(mat_P);
     program_points->set_view_matrix(mat_V);
@@ -95,16 +104,8 @@ void MyFrame::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
 
-    draw_goal_marker();
+    draw_goal_marker(drag_anchor());
     draw_scene_extras();
-
-    // One blit from the multisampled colour to the window resolves and copies at once. A
-    // separate resolve into the object's single-sampled twin would also resolve the depth,
-    // which nothing reads, and costs the software renderer more than half a frame.
-    Orvel::FBO::bind_write(nullptr);
-    Orvel::FBO::bind_read(fbo, FBO_COLOR_INDEX);
-    Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
-    Orvel::FBO::bind_read(nullptr);
 }
 
 // The software renderer turns each combination of shader and drawing state into machine code
@@ -127,10 +128,11 @@ void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f&
     nop->set_matrices(mat_P, mat_V, identity());
 
     const float h = PICK_HALF_EXTENT;
-    Vec3f& goal = effector->goal;
+    const Vec3f goal = drag_anchor();
     if (input->is_key_down(KEY_SHIFT)) {
         // A vertical square through the goal's ground position, turned to face the camera.
-        const float a = degrees(std::atan2(camera_position[2], camera_position[0])) + 90.0f;
+        const float a = degrees(std::atan2(camera_position[2] - camera_target[2], camera_position[0] - camera_target[0])) +
+                        90.0f;
         nop->set_model_matrix(get_translate(goal[0], 0.0f, goal[2]) *
                               get_rotate_degrees(Vec3f(0.0f, 1.0f, 0.0f), -a));
         begin(4, false);
@@ -161,15 +163,18 @@ void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f&
     // A degenerate view (w = 0) gives no point; the goal then stays where it is rather than
     // feeding NaN to the solver.
     if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) return;
-    goal = Vec3f(clamp(w[0], -GOAL_LIMIT, GOAL_LIMIT), clamp(w[1], -GOAL_LIMIT, GOAL_LIMIT),
-                 clamp(w[2], -GOAL_LIMIT, GOAL_LIMIT));
+    drag_to(Vec3f(clamp(w[0], -GOAL_LIMIT, GOAL_LIMIT), clamp(w[1], -GOAL_LIMIT, GOAL_LIMIT),
+                  clamp(w[2], -GOAL_LIMIT, GOAL_LIMIT)));
 }
 
 void MyFrame::draw_scene_extras() {}
 
+Vec3f MyFrame::drag_anchor() const { return effector->goal; }
+
+void MyFrame::drag_to(const Vec3f& point) { effector->goal = point; }
+
 // An orange drop line from the goal to the ground and a cross over the grid cell below it.
-void MyFrame::draw_goal_marker() {
-    const Vec3f& g = effector->goal;
+void MyFrame::draw_goal_marker(const Vec3f& g) {
     program_basic->set_model_matrix(identity());
     begin(2, false);
     color(1.0f, 0.5f, 0.0f, 1.0f);

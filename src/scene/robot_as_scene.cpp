@@ -43,11 +43,7 @@ std::unique_ptr<Scene> chain_of(const RobotScene& robot) {
     const Mat4x4f identity(MatrixInit::Identity);
 
     std::vector<Brakel::RigidBody*> link_body(model.links.size(), nullptr);
-    // Robots stand on Z, the scene's ground is the XZ plane with Y up: the base turns the
-    // robot's Z onto Y (and its Y onto -Z).
-    Eigen::Isometry3d standing = Eigen::Isometry3d::Identity();
-    standing.linear() = Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX()).toRotationMatrix();
-    link_body[0] = system.add_rigid(identity, single(standing));
+    link_body[0] = system.add_rigid(identity, single(robot_standing()));
     std::vector<double> reach_to(model.links.size(), 0.0);
     for (const Brakel::Robot::Joint& joint : model.joints) {
         const Eigen::Isometry3d turn = aligning(joint);
@@ -97,6 +93,12 @@ std::unique_ptr<Scene> copyable_chain_of(std::shared_ptr<const RobotScene> robot
 }
 
 }  // namespace
+
+Eigen::Isometry3d robot_standing() {
+    Eigen::Isometry3d standing = Eigen::Isometry3d::Identity();
+    standing.linear() = Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX()).toRotationMatrix();
+    return standing;
+}
 
 std::unique_ptr<Scene> robot_as_scene(const RobotScene& robot) {
     return copyable_chain_of(std::make_shared<const RobotScene>(robot));

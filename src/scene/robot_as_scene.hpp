@@ -16,4 +16,9 @@ namespace Scenes {
 // effector, its goal where the rest pose puts it.
 std::unique_ptr<Scene> robot_as_scene(const RobotScene& robot);
 
+// Where a robot stands in a scene: its base frame in the scene's world. Robots stand on their
+// Z, the scene's ground is the XZ plane with Y up, so the robot's Z turns onto Y (and its Y
+// onto -Z).
+Eigen::Isometry3d robot_standing();
+
 }  // namespace Scenes

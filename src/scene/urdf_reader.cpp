@@ -229,14 +229,18 @@ std::string listed(const std::vector<std::string>& names) {
     return out;
 }
 
+Eigen::Isometry3d isometry(const urdf::Pose& pose) {
+    const urdf::Rotation& r = pose.rotation;
+    Eigen::Isometry3d out = Eigen::Isometry3d::Identity();
+    out.translation() = Eigen::Vector3d(pose.position.x, pose.position.y, pose.position.z);
+    out.linear() = Eigen::Quaterniond(r.w, r.x, r.y, r.z).normalized().toRotationMatrix();
+    return out;
+}
+
 Brakel::Robot::Joint model_joint(const urdf::Joint& joint) {
     Brakel::Robot::Joint out;
     out.name = joint.name;
-    const urdf::Pose& origin = joint.parent_to_joint_origin_transform;
-    const urdf::Rotation& r = origin.rotation;
-    out.origin = Eigen::Isometry3d::Identity();
-    out.origin.translation() = Eigen::Vector3d(origin.position.x, origin.position.y, origin.position.z);
-    out.origin.linear() = Eigen::Quaterniond(r.w, r.x, r.y, r.z).normalized().toRotationMatrix();
+    out.origin = isometry(joint.parent_to_joint_origin_transform);
     out.axis = Eigen::Vector3d(joint.axis.x, joint.axis.y, joint.axis.z);
     if (out.axis.norm() > 0.0) out.axis.normalize();
     switch (joint.type) {
@@ -253,6 +257,62 @@ Brakel::Robot::Joint model_joint(const urdf::Joint& joint) {
         out.upper = INFINITY;
     }
     return out;
+}
+
+// The link's visual elements the window can draw; see parse_urdf for what is left out.
+void add_visuals(const urdf::Link& link, int index, std::vector<Visual>& visuals) {
+    for (const urdf::VisualSharedPtr& element : link.visual_array) {
+        if (!element || !element->geometry) continue;
+        Visual visual;
+        visual.link = index;
+        visual.origin = isometry(element->origin);
+        const urdf::Geometry& geometry = *element->geometry;
+        switch (geometry.type) {
+            case urdf::Geometry::BOX: {
+                const urdf::Vector3& dim = static_cast<const urdf::Box&>(geometry).dim;
+                visual.shape = VisualShape::Box;
+                visual.size = Eigen::Vector3d(dim.x, dim.y, dim.z);
+                break;
+            }
+            case urdf::Geometry::CYLINDER: {
+                const auto& cylinder = static_cast<const urdf::Cylinder&>(geometry);
+                visual.shape = VisualShape::Cylinder;
+                visual.size = Eigen::Vector3d(cylinder.radius, cylinder.radius, cylinder.length);
+                break;
+            }
+            case urdf::Geometry::SPHERE: {
+                const double radius = static_cast<const urdf::Sphere&>(geometry).radius;
+                visual.shape = VisualShape::Sphere;
+                visual.size = Eigen::Vector3d::Constant(radius);
+                break;
+            }
+            case urdf::Geometry::MESH: {
+                const auto& mesh = static_cast<const urdf::Mesh&>(geometry);
+                visual.shape = VisualShape::Mesh;
+                visual.size = Eigen::Vector3d(mesh.scale.x, mesh.scale.y, mesh.scale.z);
+                visual.mesh_uri = mesh.filename;
+                break;
+            }
+            default: continue;
+        }
+        const bool sized = visual.shape == VisualShape::Mesh
+                               ? visual.size.allFinite() && visual.size.cwiseAbs().maxCoeff() <= MAX_ROBOT_LENGTH
+                               : visual.size.allFinite() && visual.size.minCoeff() >= 0.0 &&
+                                     visual.size.maxCoeff() <= MAX_ROBOT_LENGTH;
+        if (!sized || !visual.origin.matrix().allFinite() || visual.origin.translation().norm() > MAX_ROBOT_LENGTH)
+            continue;
+        if (element->material) {
+            const urdf::Color& c = element->material->color;
+            const std::array<float, 4> rgba{c.r, c.g, c.b, c.a};
+            bool valid = true;
+            for (float channel : rgba) valid = valid && channel >= 0.0f && channel <= 1.0f;
+            if (valid) {
+                visual.rgba = rgba;
+                visual.coloured = true;
+            }
+        }
+        visuals.push_back(std::move(visual));
+    }
 }
 
 std::vector<Brakel::GoalKind> goal_kinds(const RobotChoice& choice, std::size_t tips) {
@@ -319,6 +379,8 @@ RobotScene build_robot(const urdf::ModelInterface& description, const RobotChoic
     if (model.nq > MAX_ROBOT_MOVING_JOINTS)
         throw Refusal{"too many moving joints: " + std::to_string(model.nq) + " (at most " +
                       std::to_string(MAX_ROBOT_MOVING_JOINTS) + ")"};
+    for (std::size_t i = 0; i < model.links.size(); ++i)
+        add_visuals(*description.getLink(model.links[i].name), static_cast<int>(i), robot.visuals);
     return robot;
 }
 
@@ -361,6 +423,7 @@ RobotLoadResult parse_urdf(const std::string& text, const std::string& source, c
             throw Refusal{"invalid URDF: " + (complaint.empty() ? std::string("not a robot description") : complaint)};
         RobotLoadResult result;
         result.robot = build_robot(*description.description, choice, std::filesystem::path(source).stem().string());
+        result.robot->source = source;
         return result;
     } catch (const Refusal& refusal) {
         return refused(source, refusal.message);

@@ -7,6 +7,7 @@
 #include "kinematics/goal.hpp"
 #include "kinematics/robot/model.hpp"
 #include "kinematics/robot/tip.hpp"
+#include "scene/robot_visual.hpp"
 
 namespace Scenes {
 
@@ -16,6 +17,11 @@ struct RobotScene {
     std::string name;
     Brakel::Robot::Model model;
     std::vector<Brakel::Robot::Tip> tips;
+    // The visual elements of the model's links, in link order; a link may have none or several.
+    std::vector<Visual> visuals;
+    // The description's file (what the reader was given as its source), where a mesh's
+    // relative path starts.
+    std::string source;
 };
 
 // Which part of a description becomes the robot, by link name.
@@ -40,7 +46,10 @@ struct RobotLoadResult {
 // mimic, floating and planar joints on a path are refused, as is any description urdfdom
 // rejects or that has a zero axis, limits in reverse order, a value out of range, links in a
 // cycle, an unknown base or tip, or a tip without a moving joint between it and the base.
-// urdfdom's own console messages are held back; its first complaint becomes the error.
+// urdfdom's own console messages are held back; its first complaint becomes the error. The
+// visual elements of the model's links are kept (boxes, cylinders, spheres and meshes with
+// their colours); one with a size or origin that is not finite, or a size that is negative or
+// beyond MAX_ROBOT_LENGTH, is left out, since it only ever shows.
 RobotLoadResult parse_urdf(const std::string& text, const std::string& source, const RobotChoice& choice = {});
 // The same for the file at `path`.
 RobotLoadResult load_urdf(const std::string& path, const RobotChoice& choice = {});

@@ -459,9 +459,9 @@ TEST_F(LabFrameTest, EveryLabelFitsInThePanel) {
     std::ofstream(scene) << R"({"name": "sixteen", "bodies": [)" << bodies << R"(], "joints": [)" << joints
                          << R"(], "effectors": [)" << effectors << "]}";
     LabOptions options = with_panel();
-    Scenes::LoadResult loaded = App::Lab::Lab::load(scene);
+    App::Lab::LoadedScene loaded = App::Lab::Lab::load(scene);
     ASSERT_NE(loaded.scene, nullptr) << loaded.error;
-    options.scene = std::move(loaded.scene);
+    options.scene = std::move(loaded);
     options.scene_source = scene;
     options.solver = "sdls";
     open(new LabFrame(std::move(options)));

@@ -244,3 +244,88 @@ TEST_F(LabTest, AMethodThatRefusesTheSceneSaysWhyAndWhichCan) {
     EXPECT_EQ(lab.primary().refusal, "");
     EXPECT_EQ(lab.refusal_line(), "");
 }
+
+// A pose the robot can reach: where its tips stand, in the window's world, at the middle of
+// every range moved by `offset` (kept inside the limits).
+static std::vector<Eigen::Isometry3d> reachable_poses(const Scenes::RobotScene& robot, double offset) {
+    Brakel::Robot::Data data(robot.model);
+    data.q = robot.model.middle_configuration();
+    for (int i = 0; i < robot.model.nq; ++i) {
+        const Brakel::Robot::Joint& joint = robot.model.joint_of(i);
+        data.q[i] = joint.limited() ? std::min(joint.upper, data.q[i] + offset) : data.q[i] + offset;
+    }
+    Brakel::Robot::forward_kinematics(robot.model, data);
+    std::vector<Eigen::Isometry3d> poses;
+    for (const Brakel::Robot::Tip& tip : robot.tips) poses.push_back(Lab::robot_placement() * data.link_world[tip.link]);
+    return poses;
+}
+
+// Every method of the registry at once on a robot kept as a robot: the goals are held once,
+// each method moves its own joint values, within the limits, until its tips stand on the
+// goals (the pose a configuration puts the tips at, moved and turned away from the rest).
+TEST_F(LabTest, EveryMethodSolvesTheRobotsPoseGoalsOnItsOwnJointValues) {
+    Lab lab;
+    ASSERT_EQ(lab.open_scene("panda"), "");
+    ASSERT_NE(lab.robot(), nullptr);
+    const Brakel::Robot::Model& model = lab.robot()->model;
+    ASSERT_TRUE(lab.select_method("lm"));
+    lab.set_compare(true);
+    ASSERT_EQ(lab.ghosts().size() + 1, Brakel::Solvers::solver_names().size());
+    // The rest pose is the middle of every range, the goals where it puts the tips.
+    ASSERT_EQ(lab.goals().size(), 1u);
+    EXPECT_EQ(lab.goals()[0].kind, Brakel::GoalKind::Pose);
+    EXPECT_TRUE(lab.primary().robot->q.isApprox(model.middle_configuration()));
+    EXPECT_TRUE(lab.effector_frame(lab.primary(), 0).translation().isApprox(lab.goals()[0].position));
+
+    const Eigen::Isometry3d goal = reachable_poses(*lab.robot(), 0.3)[0];
+    lab.goal(0).position = goal.translation();
+    lab.goal(0).orientation = Eigen::Quaterniond(goal.linear());
+    for (int frame = 0; frame < 600; ++frame) lab.frame_step();
+
+    std::vector<const App::Lab::Run*> runs{&lab.primary()};
+    for (const App::Lab::Run& ghost : lab.ghosts()) runs.push_back(&ghost);
+    for (const App::Lab::Run* run : runs) {
+        EXPECT_TRUE(run->refusal.empty()) << run->method << ": " << run->refusal;
+        EXPECT_TRUE(run->met) << run->method;
+        const Eigen::Isometry3d tip = lab.effector_frame(*run, 0);
+        EXPECT_LT((tip.translation() - goal.translation()).norm(), 2 * Lab::ROBOT_TOLERANCE) << run->method;
+        EXPECT_LT(Eigen::AngleAxisd(tip.linear().transpose() * goal.linear()).angle(), 2 * Lab::ROBOT_TOLERANCE)
+            << run->method;
+        for (int i = 0; i < model.nq; ++i) {
+            EXPECT_GE(run->robot->q[i], model.joint_of(i).lower) << run->method << " joint " << i;
+            EXPECT_LE(run->robot->q[i], model.joint_of(i).upper) << run->method << " joint " << i;
+        }
+    }
+}
+
+// Pause, step and the rest pose on a robot with two tips; a method beyond its size says so.
+TEST_F(LabTest, PauseStepAndResetWorkOnARobotAndARefusalNamesTheMethodsThatCan) {
+    Lab lab;
+    ASSERT_EQ(lab.open_scene("torso"), "");
+    ASSERT_TRUE(lab.select_method("dls"));
+    const std::vector<Eigen::Isometry3d> goals = reachable_poses(*lab.robot(), 0.2);
+    ASSERT_EQ(goals.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        lab.goal(k).position = goals[k].translation();
+        lab.goal(k).orientation = Eigen::Quaterniond(goals[k].linear());
+    }
+    const Eigen::VectorXd rest = lab.primary().robot->q;
+    lab.paused = true;
+    lab.frame_step();
+    EXPECT_EQ(lab.primary().robot->q, rest) << "a paused frame moved the robot";
+    lab.single_step();
+    const Eigen::VectorXd stepped = lab.primary().robot->q;
+    EXPECT_NE(stepped, rest) << "a step left the robot where it was";
+    EXPECT_EQ(lab.primary().iterations, lab.iterations());
+    lab.reset_pose();
+    EXPECT_EQ(lab.primary().robot->q, rest);
+    EXPECT_TRUE(lab.goal(1).position.isApprox(goals[1].translation())) << "the reset moved a goal";
+
+    // 15 joints are beyond the classic method's 8.
+    ASSERT_TRUE(lab.select_method("pinv"));
+    lab.single_step();
+    EXPECT_EQ(lab.primary().robot->q, rest);
+    const std::string line = lab.refusal_line();
+    EXPECT_NE(line.find("at most 8"), std::string::npos) << line;
+    EXPECT_NE(line.find("lm"), std::string::npos) << line;
+}

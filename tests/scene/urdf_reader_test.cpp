@@ -203,3 +203,55 @@ TEST(UrdfReader, DefaultsToTheRootAndItsSingleLeaf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Visual elements are kept with their shapes, sizes, origins and colours, a colour given by a
+// material's name at the top of the description as well as inline; a visual on a link off the
+// tips' paths, and ones with sizes no drawing can hold, are left out.
+TEST(UrdfReader, KeepsTheLinksVisualGeometry) {
+    const std::string text = robot(
+        R"(<material name="blue"><color rgba="0 0 1 1"/></material>)"
+        R"(<link name="a"><visual><origin xyz="0 0 0.5" rpy="0 0 1.5707963267948966"/><geometry><box size="1 2 3"/></geometry>)"
+        R"(<material name="red"><color rgba="1 0 0 0.5"/></material></visual>)"
+        R"(<visual><geometry><box size="-1 1 1"/></geometry></visual></link>)"
+        R"(<link name="b"><visual><geometry><cylinder radius="0.25" length="2"/></geometry><material name="blue"/></visual>)"
+        R"(<visual><geometry><sphere radius="0.5"/></geometry></visual>)"
+        R"(<visual><geometry><mesh filename="package://arm/meshes/b.stl" scale="2 2 -2"/></geometry></visual>)"
+        R"(<visual><geometry><sphere radius="1e9"/></geometry></visual></link>)"
+        R"(<link name="c"><visual><geometry><sphere radius="1"/></geometry></visual></link>)" +
+        joint("j", "revolute", "a", "b") + joint("k", "fixed", "a", "c", ""));
+    const Scenes::RobotLoadResult result = Scenes::parse_urdf(text, "/robots/arm.urdf", tips({"b"}));
+    ASSERT_TRUE(result.robot) << result.error;
+    EXPECT_EQ(result.robot->source, "/robots/arm.urdf");
+    const std::vector<Scenes::Visual>& visuals = result.robot->visuals;
+    ASSERT_EQ(visuals.size(), 4u);
+    using Scenes::VisualShape;
+    const struct {
+        int link;
+        VisualShape shape;
+        Eigen::Vector3d size;
+        std::array<float, 4> rgba;
+        bool coloured;
+    } expected[] = {
+        {0, VisualShape::Box, {1, 2, 3}, {1, 0, 0, 0.5f}, true},
+        {1, VisualShape::Cylinder, {0.25, 0.25, 2}, {0, 0, 1, 1}, true},
+        {1, VisualShape::Sphere, {0.5, 0.5, 0.5}, Scenes::Visual().rgba, false},
+        {1, VisualShape::Mesh, {2, 2, -2}, Scenes::Visual().rgba, false},
+    };
+    for (size_t i = 0; i < visuals.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(visuals[i].link, expected[i].link);
+        EXPECT_EQ(visuals[i].shape, expected[i].shape);
+        EXPECT_TRUE(visuals[i].size.isApprox(expected[i].size));
+        EXPECT_EQ(visuals[i].rgba, expected[i].rgba);
+        EXPECT_EQ(visuals[i].coloured, expected[i].coloured);
+        EXPECT_EQ(visuals[i].mesh, nullptr);
+    }
+    EXPECT_EQ(visuals[3].mesh_uri, "package://arm/meshes/b.stl");
+    // The box's origin: half a metre up, turned a quarter about z (x onto y).
+    EXPECT_TRUE(visuals[0].origin.translation().isApprox(Eigen::Vector3d(0, 0, 0.5)));
+    EXPECT_TRUE((visuals[0].origin.linear() * Eigen::Vector3d::UnitX()).isApprox(Eigen::Vector3d::UnitY()));
+}
+
+}  // namespace

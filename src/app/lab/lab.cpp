@@ -8,6 +8,7 @@
 #include "kinematics/effector.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/rigid_body.hpp"
+#include "kinematics/solvers/robot_chain.hpp"
 #include "kinematics/solvers/system_chain.hpp"
 #include "kinematics/system.hpp"
 #include "math/vector.hpp"
@@ -67,7 +68,10 @@ std::unique_ptr<Brakel::Solvers::SolverBase> classic_equal() {
 
 Brakel::System& Run::system() const { return *scene->system; }
 
-const std::vector<Brakel::Effector*>& Run::effectors() const { return scene->effectors; }
+const std::vector<Brakel::Effector*>& Run::effectors() const {
+    static const std::vector<Brakel::Effector*> none;
+    return scene != nullptr ? scene->effectors : none;
+}
 
 float Run::worst_error() const {
     float worst = 0.0f;
@@ -75,7 +79,15 @@ float Run::worst_error() const {
     return worst;
 }
 
-Lab::Lab() : iterations_(SOLVER_ITERATIONS), compared_(Brakel::Solvers::solver_names()), history_(HISTORY, 0.0f) {
+double Run::worst_orientation_error() const {
+    double worst = 0.0;
+    for (const Brakel::GoalDistance& distance : distances) worst = std::max(worst, distance.orientation);
+    return worst;
+}
+
+Lab::Lab()
+    : iterations_(SOLVER_ITERATIONS), compared_(Brakel::Solvers::solver_names()), history_(HISTORY, 0.0f),
+      orientation_history_(HISTORY, 0.0f) {
     primary_.method = CLASSIC_METHOD;
     primary_.scene = borrow_builtin();
     primary_.errors.assign(primary_.effectors().size(), 0.0f);
@@ -92,12 +104,15 @@ Lab::~Lab() {
     }
 }
 
-Scenes::LoadResult Lab::load(const std::string& name_or_path, const std::vector<std::string>& tips) {
-    // A robot is shown and solved as the chain it makes.
+LoadedScene Lab::load(const std::string& name_or_path, const std::vector<std::string>& tips) {
     Scenes::AnyScene any = Scenes::load_any_scene(name_or_path, tips);
-    Scenes::LoadResult loaded;
+    LoadedScene loaded;
     loaded.error = any.error;
-    loaded.scene = any.robot ? Scenes::robot_as_scene(*any.robot) : std::move(any.chain);
+    if (any.robot) {
+        loaded.robot = std::make_shared<const Scenes::RobotScene>(std::move(*any.robot));
+    } else {
+        loaded.scene = std::move(any.chain);
+    }
     if (loaded.scene != nullptr && loaded.scene->effectors.empty()) {
         loaded.scene.reset();
         loaded.error = name_or_path + ": the scene has no effector to drag";
@@ -106,19 +121,37 @@ Scenes::LoadResult Lab::load(const std::string& name_or_path, const std::vector<
 }
 
 std::string Lab::open_scene(const std::string& name_or_path) {
-    Scenes::LoadResult loaded = load(name_or_path);
-    if (loaded.scene == nullptr) return loaded.error;
-    show_scene(std::move(loaded.scene), name_or_path);
-    return "";
+    LoadedScene loaded = load(name_or_path);
+    const std::string error = loaded.error;
+    return show(std::move(loaded), name_or_path) ? "" : error;
 }
 
-void Lab::show_scene(std::unique_ptr<Scenes::Scene> scene, const std::string& source) {
+bool Lab::show(LoadedScene loaded, const std::string& source) {
+    if (loaded.robot != nullptr) {
+        show_robot(std::move(loaded.robot), source);
+    } else if (loaded.scene != nullptr) {
+        show_scene(std::move(loaded.scene), source);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Lab::leave_chain_scene() {
     if (borrowed_builtin_) {
         builtin_system_ = App::system;
         builtin_effector_ = App::effector;
         primary_.scene->system.release();
         borrowed_builtin_ = false;
     }
+}
+
+void Lab::show_scene(std::unique_ptr<Scenes::Scene> scene, const std::string& source) {
+    leave_chain_scene();
+    robot_.reset();
+    goals_.clear();
+    primary_.robot.reset();
+    primary_.distances.clear();
     primary_.scene = std::move(scene);
     App::system = primary_.scene->system.get();
     App::effector = primary_.scene->effectors.front();
@@ -126,7 +159,59 @@ void Lab::show_scene(std::unique_ptr<Scenes::Scene> scene, const std::string& so
     primary_.errors.assign(primary_.effectors().size(), 0.0f);
     primary_.iterations = 0;
     std::fill(history_.begin(), history_.end(), 0.0f);
+    std::fill(orientation_history_.begin(), orientation_history_.end(), 0.0f);
     rebuild_ghosts();
+}
+
+void Lab::show_robot(std::shared_ptr<const Scenes::RobotScene> robot, const std::string& source) {
+    leave_chain_scene();
+    // The frame still draws and drags App's chain where no robot is shown; it keeps the
+    // built-in one meanwhile.
+    primary_.scene.reset();
+    App::system = builtin_system_;
+    App::effector = builtin_effector_;
+    robot_ = std::move(robot);
+    scene_source_ = source;
+    primary_ = robot_run(primary_.method, std::move(primary_.solver));
+    goals_.clear();
+    for (size_t k = 0; k < robot_->tips.size(); ++k) {
+        Brakel::Goal goal;
+        goal.kind = robot_->tips[k].kind;
+        const Eigen::Isometry3d at = effector_frame(primary_, static_cast<int>(k));
+        goal.position = at.translation();
+        goal.orientation = Eigen::Quaterniond(at.linear());
+        goals_.push_back(goal);
+    }
+    selected_goal_ = 0;
+    std::fill(history_.begin(), history_.end(), 0.0f);
+    std::fill(orientation_history_.begin(), orientation_history_.end(), 0.0f);
+    rebuild_ghosts();
+}
+
+Run Lab::robot_run(const std::string& method, std::unique_ptr<Brakel::Solvers::SolverBase> solver) const {
+    Run run;
+    run.method = method;
+    run.solver = std::move(solver);
+    run.robot.emplace(robot_->model);
+    run.robot->q = robot_->model.middle_configuration();
+    Brakel::Robot::forward_kinematics(robot_->model, *run.robot);
+    run.errors.assign(robot_->tips.size(), 0.0f);
+    run.distances.assign(robot_->tips.size(), Brakel::GoalDistance());
+    return run;
+}
+
+void Lab::select_goal(int tip) {
+    if (tip >= 0 && tip < static_cast<int>(goals_.size())) selected_goal_ = tip;
+}
+
+Eigen::Isometry3d Lab::robot_placement() { return Scenes::robot_standing(); }
+
+Eigen::Isometry3d Lab::link_frame(const Run& run, int link) const {
+    return robot_placement() * run.robot->link_world.at(link);
+}
+
+Eigen::Isometry3d Lab::effector_frame(const Run& run, int tip) const {
+    return link_frame(run, robot_->tips.at(tip).link);
 }
 
 bool Lab::select_method(const std::string& name) {
@@ -158,6 +243,16 @@ void Lab::frame_step() {
 void Lab::single_step() { step_all(); }
 
 void Lab::step_all() {
+    if (robot_ != nullptr) {
+        // Every run chases the goals as they stand now, given in the robot's own frame.
+        const Eigen::Isometry3d to_base = robot_placement().inverse();
+        goals_in_base_ = goals_;
+        for (Brakel::Goal& goal : goals_in_base_) {
+            goal.position = to_base * goal.position;
+            goal.orientation = Eigen::Quaterniond(to_base.linear() * goal.orientation.toRotationMatrix());
+        }
+        ++frames_solved_;
+    }
     step_run(primary_);
     for (Run& ghost : ghosts_) {
         const auto& goals = primary_.effectors();
@@ -166,10 +261,40 @@ void Lab::step_all() {
         step_run(ghost);
     }
     history_[history_next_] = primary_.worst_error();
+    orientation_history_[history_next_] = static_cast<float>(primary_.worst_orientation_error());
     history_next_ = (history_next_ + 1) % HISTORY;
 }
 
+void Lab::step_robot_run(Run& run) {
+    std::unique_ptr<Brakel::Solvers::SolverBase> classic;
+    Brakel::Solvers::SolverBase* solver = run.solver.get();
+    if (solver == nullptr) {
+        classic = classic_equal();
+        solver = classic.get();
+    }
+    Brakel::Solvers::RobotChain chain(robot_->model, *run.robot, robot_->tips, goals_in_base_);
+    Brakel::Solvers::SolveRequest request;
+    request.iterations = iterations_;
+    request.tolerance = ROBOT_TOLERANCE;
+    request.budget_seconds = ROBOT_BUDGET_SECONDS;
+    request.seed = frames_solved_;
+    const Brakel::Solvers::SolveOutcome outcome = solver->solve(chain, request);
+    run.iterations = outcome.iterations;
+    run.restarts = outcome.restarts;
+    run.met = outcome.met;
+    run.refusal = outcome.refusal;
+    run.distances = outcome.after;
+    run.errors.resize(run.distances.size());
+    for (size_t k = 0; k < run.distances.size(); ++k) run.errors[k] = static_cast<float>(run.distances[k].position);
+}
+
 void Lab::step_run(Run& run) {
+    if (run.robot) {
+        const Clock::time_point start = Clock::now();
+        step_robot_run(run);
+        run.solve_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return;
+    }
     const Clock::time_point start = Clock::now();
     run.refusal.clear();
     const bool was_there = arrived(run.effectors());
@@ -204,8 +329,16 @@ void Lab::step_run(Run& run) {
 }
 
 void Lab::reset_pose() {
-    primary_.scene->reset_pose();
-    for (Run& ghost : ghosts_) ghost.scene->reset_pose();
+    std::vector<Run*> runs{&primary_};
+    for (Run& ghost : ghosts_) runs.push_back(&ghost);
+    for (Run* run : runs) {
+        if (run->robot) {
+            run->robot->q = robot_->model.middle_configuration();
+            Brakel::Robot::forward_kinematics(robot_->model, *run->robot);
+        } else {
+            run->scene->reset_pose();
+        }
+    }
 }
 
 void Lab::set_compare(bool on) {
@@ -234,6 +367,11 @@ bool Lab::compared(const std::string& name) const {
 void Lab::rebuild_ghosts() {
     ghosts_.clear();
     if (!compare_) return;
+    if (robot_ != nullptr) {
+        for (const std::string& name : Brakel::Solvers::solver_names())
+            if (name != primary_.method && compared(name)) ghosts_.push_back(robot_run(name, Brakel::Solvers::make_solver(name)));
+        return;
+    }
     // The built-in chain was built in code; its bundled twin is read once and copied after.
     if (borrowed_builtin_ && builtin_twin_ == nullptr) builtin_twin_ = Scenes::load_scene(BUILTIN_FILE).scene;
     const Scenes::Scene* original = borrowed_builtin_ ? builtin_twin_.get() : primary_.scene.get();
@@ -263,17 +401,33 @@ std::string Lab::refusal_line() const {
 
 std::vector<std::string> Lab::methods_taking_scene() const {
     std::vector<std::string> names;
-    Brakel::Solvers::SystemChain chain(primary_.system());
+    std::unique_ptr<Brakel::Solvers::KinematicChain> chain;
+    // A copy of the shown robot's values: asking changes nothing.
+    std::optional<Brakel::Robot::Data> data;
+    if (robot_ != nullptr) {
+        data = *primary_.robot;
+        chain = std::make_unique<Brakel::Solvers::RobotChain>(robot_->model, *data, robot_->tips, goals_);
+    } else {
+        chain = std::make_unique<Brakel::Solvers::SystemChain>(primary_.system());
+    }
     for (const Brakel::Solvers::Method& method : Brakel::Solvers::methods())
-        if (method.make()->refusal(chain).empty()) names.push_back(method.name);
+        if (method.make()->refusal(*chain).empty()) names.push_back(method.name);
     return names;
 }
 
-std::vector<float> Lab::error_history() const {
+namespace {
+
+std::vector<float> oldest_first(const std::vector<float>& ring, int next) {
     std::vector<float> ordered;
-    ordered.reserve(HISTORY);
-    for (int i = 0; i < HISTORY; ++i) ordered.push_back(history_[(history_next_ + i) % HISTORY]);
+    ordered.reserve(ring.size());
+    for (size_t i = 0; i < ring.size(); ++i) ordered.push_back(ring[(next + i) % ring.size()]);
     return ordered;
 }
+
+}  // namespace
+
+std::vector<float> Lab::error_history() const { return oldest_first(history_, history_next_); }
+
+std::vector<float> Lab::orientation_history() const { return oldest_first(orientation_history_, history_next_); }
 
 }  // namespace App::Lab

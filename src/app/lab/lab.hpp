@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <Eigen/Geometry>
+
+#include "kinematics/goal.hpp"
+#include "kinematics/robot/model.hpp"
 #include "kinematics/solvers/registry.hpp"
 #include "scene/scene.hpp"
+#include "scene/urdf_reader.hpp"
 
 namespace Brakel {
 class Effector;
@@ -14,23 +21,44 @@ class System;
 
 namespace App::Lab {
 
-// One method solving its own copy of the scene, and what it did in the last frame.
+// One method solving its own copy of the scene, and what it did in the last frame. A chain
+// scene is copied whole; a robot's description is shared by every run, which holds only its
+// own joint values and link frames.
 struct Run {
     std::string method;
     // Null for the classic solver, System::solve, as the plain demo runs it.
     std::unique_ptr<Brakel::Solvers::SolverBase> solver;
-    std::unique_ptr<Scenes::Scene> scene;
-    std::vector<float> errors;  // each effector's displayed distance to its goal
+    std::unique_ptr<Scenes::Scene> scene;  // a chain scene's copy; null for a robot
+    // A robot's joint values and link frames (in the robot's own frame, see Lab::link_frame).
+    std::optional<Brakel::Robot::Data> robot;
+    // Each effector's displayed distance to its goal; for a robot the position part of
+    // `distances`, the distance left after this frame's solve.
+    std::vector<float> errors;
+    // A robot's goals' position and orientation errors after the last frame, in tip order.
+    std::vector<Brakel::GoalDistance> distances;
     int iterations = 0;         // iterations run in the last frame
+    int restarts = 0;           // random restarts in the last frame (methods that draw them)
+    bool met = false;           // a robot's goals all met at the lab's tolerance
     double solve_ms = 0.0;      // time the last frame's solving took
     // Why the method would not take the scene in the last frame, in its own words; empty
     // while it solves.
     std::string refusal;
 
+    // The chain scene's system (a robot run has none).
     Brakel::System& system() const;
+    // The chain scene's effectors; none for a robot.
     const std::vector<Brakel::Effector*>& effectors() const;
     // The largest of `errors`, 0 without effectors.
     float worst_error() const;
+    // The largest orientation error in `distances` (radians), 0 without.
+    double worst_orientation_error() const;
+};
+
+// A scene the lab can show: a chain scene, or a robot kept as a robot; or why neither loaded.
+struct LoadedScene {
+    std::unique_ptr<Scenes::Scene> scene;
+    std::shared_ptr<const Scenes::RobotScene> robot;
+    std::string error;
 };
 
 // The lab behind the panel: the scene the window shows, the method that solves it and, in
@@ -56,10 +84,39 @@ public:
     // one-line message is returned; on success an empty string.
     std::string open_scene(const std::string& name_or_path);
     // Loads a scene the lab can show (one with an effector to drag), as open_scene would; a
-    // robot as the chain it makes, with `tips` in place of its own when given.
-    static Scenes::LoadResult load(const std::string& name_or_path, const std::vector<std::string>& tips = {});
+    // robot with `tips` in place of its own when given.
+    static LoadedScene load(const std::string& name_or_path, const std::vector<std::string>& tips = {});
     // Shows `scene`, loaded from `source`, as open_scene does with a scene it loaded.
     void show_scene(std::unique_ptr<Scenes::Scene> scene, const std::string& source);
+    // Shows a robot: every run gets its own joint values at the robot's rest pose (the middle
+    // of every joint's range, clear of the limits and, for most arms, of the stretched-out
+    // singular pose at zero), and a goal at each tip where the rest pose puts it.
+    void show_robot(std::shared_ptr<const Scenes::RobotScene> robot, const std::string& source);
+    // Shows whichever `loaded` holds; false (nothing changes) when it holds neither.
+    bool show(LoadedScene loaded, const std::string& source);
+
+    // The robot shown, or null while a chain scene is.
+    const Scenes::RobotScene* robot() const { return robot_.get(); }
+    // The goals every run of the robot chases, one per tip in tip order, in the window's world
+    // (Y up, see robot_placement); empty while a chain scene is shown. The frame drags and
+    // turns them here; the next frame's solve takes them as they are.
+    const std::vector<Brakel::Goal>& goals() const { return goals_; }
+    Brakel::Goal& goal(int tip) { return goals_.at(tip); }
+    // The goal the ground and Shift-plane drags move.
+    int selected_goal() const { return selected_goal_; }
+    void select_goal(int tip);
+    // The robot's base frame in the window's world: robots stand on Z, the window's ground has
+    // Y up.
+    static Eigen::Isometry3d robot_placement();
+    // A run's link `link` (a model link index) and tip `tip` in the window's world.
+    Eigen::Isometry3d link_frame(const Run& run, int link) const;
+    Eigen::Isometry3d effector_frame(const Run& run, int tip) const;
+    // A robot's goals count as met within this many metres and radians; a met goal rests its
+    // method until it moves.
+    static constexpr double ROBOT_TOLERANCE = 1e-4;
+    // Each robot run's solve stops after this much wall time in a frame, whatever its
+    // iterations, so that six methods on a large robot keep the window responsive.
+    static constexpr double ROBOT_BUDGET_SECONDS = 0.002;
     // What open_scene was last given; "built-in" for the program's own chain.
     const std::string& scene_source() const { return scene_source_; }
 
@@ -82,6 +139,8 @@ public:
     // One frame's solving regardless of the pause (the S key, the panel's step button).
     void single_step();
     bool paused = false;
+    // Whether the window draws a robot's joint axes and limit gauges (J, or the panel).
+    bool joint_gauges = false;
     // Every run's pose back to its rest pose; the goals stay.
     void reset_pose();
 
@@ -101,11 +160,18 @@ public:
     std::string refusal_line() const;
     // The shown method's worst error over the last frames, oldest first.
     std::vector<float> error_history() const;
+    // For a robot, the shown method's worst orientation error (radians) over the same frames.
+    std::vector<float> orientation_history() const;
 
 private:
     void step_all();
     void rebuild_ghosts();
     void step_run(Run& run);
+    void step_robot_run(Run& run);
+    // A run of the shown robot for `method` (null solver: the classic one's equal), at rest.
+    Run robot_run(const std::string& method, std::unique_ptr<Brakel::Solvers::SolverBase> solver) const;
+    // Leaves the shown scene for a robot: App gets its built-in chain back.
+    void leave_chain_scene();
 
     Run primary_;
     // The built-in chain's scene record borrows App::system; it is released, not deleted.
@@ -121,7 +187,16 @@ private:
     std::vector<std::string> compared_;
     std::vector<Run> ghosts_;
     std::vector<float> history_;
+    std::vector<float> orientation_history_;
     int history_next_ = 0;
+    // The robot shown (shared by every run), its goals, the one the drags move, and the same
+    // goals in the robot's own frame, as its chains take them.
+    std::shared_ptr<const Scenes::RobotScene> robot_;
+    std::vector<Brakel::Goal> goals_;
+    std::vector<Brakel::Goal> goals_in_base_;
+    int selected_goal_ = 0;
+    // Frames solved, the seed of the restarts of methods that draw them.
+    std::uint64_t frames_solved_ = 0;
 };
 
 }  // namespace App::Lab

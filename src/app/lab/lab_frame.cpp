@@ -2,8 +2,16 @@
 
 #include <utility>
 
+#include <algorithm>
+
+#include "app/app_state.hpp"
 #include "app/lab/ghost_drawing.hpp"
 #include "app/lab/ghost_tints.hpp"
+#include "app/lab/robot_framing.hpp"
+#include "app/lab/robot_gauges.hpp"
+#include "graphics/objects/immediate.hpp"
+#include "graphics/objects/object_raw.hpp"
+#include "graphics/shading/shader_program.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/events.hpp"
 #include "scene/scene.hpp"
@@ -23,7 +31,7 @@ float notches(std::int32_t amount) { return amount > 0 ? 1.0f : amount < 0 ? -1.
 }  // namespace
 
 LabFrame::LabFrame(LabOptions options) {
-    if (options.scene != nullptr) lab_.show_scene(std::move(options.scene), options.scene_source);
+    lab_.show(std::move(options.scene), options.scene_source);
     if (!options.solver.empty()) lab_.select_method(options.solver);
     if (options.compare) lab_.set_compare(true);
     if (options.panel) set_panel_shown(true);
@@ -116,6 +124,8 @@ void LabFrame::handle_event(EventKeyDown& event) {
         set_panel_shown(!panel_shown_);
     } else if (event.key == KEY_S) {
         lab_.single_step();
+    } else if (event.key == KEY_J) {
+        lab_.joint_gauges = !lab_.joint_gauges;
     } else {
         MyFrame::handle_event(event);
     }
@@ -132,6 +142,7 @@ void LabFrame::handle_event(EventCharacter& event) { bridge_.character(event.cod
 void LabFrame::handle_event(EventFrameFocus& event) { bridge_.focus(event.gained); }
 
 void LabFrame::draw() {
+    frame_camera();
     // A press that ImGui owns must not pick: the goal stays while the panel is used.
     const bool left = input->mouse_left;
     if (pointer_taken()) input->mouse_left = false;
@@ -146,6 +157,103 @@ void LabFrame::draw() {
 
 void LabFrame::draw_scene_extras() {
     for (const Run& ghost : lab_.ghosts()) draw_ghost(ghost.system(), ghost_tint(ghost.method), GHOST_ALPHA);
+}
+
+Vec3f LabFrame::drag_anchor() const {
+    if (lab_.robot() == nullptr) return MyFrame::drag_anchor();
+    const Eigen::Vector3d& at = lab_.goals().at(lab_.selected_goal()).position;
+    return Vec3f(static_cast<float>(at.x()), static_cast<float>(at.y()), static_cast<float>(at.z()));
+}
+
+void LabFrame::drag_to(const Vec3f& point) {
+    if (lab_.robot() == nullptr) {
+        MyFrame::drag_to(point);
+        return;
+    }
+    lab_.goal(lab_.selected_goal()).position = Eigen::Vector3d(point[0], point[1], point[2]);
+}
+
+std::vector<Eigen::Isometry3d> LabFrame::world_frames(const Run& run) const {
+    std::vector<Eigen::Isometry3d> frames;
+    frames.reserve(run.robot->link_world.size());
+    for (size_t link = 0; link < run.robot->link_world.size(); ++link)
+        frames.push_back(lab_.link_frame(run, static_cast<int>(link)));
+    return frames;
+}
+
+void LabFrame::frame_camera() {
+    const Scenes::RobotScene* robot = lab_.robot();
+    if (robot == framed_robot_) return;
+    if (framed_robot_ == nullptr) chain_camera_distance_ = camera_distance;
+    framed_robot_ = robot;
+    if (robot == nullptr) {
+        camera_target = Vec3f(0.0f, 0.0f, 0.0f);
+        min_camera_distance = MIN_CAMERA_DISTANCE;
+        max_camera_distance = MAX_CAMERA_DISTANCE;
+        camera_distance = chain_camera_distance_;
+        return;
+    }
+    const Sphere sphere = bounding_sphere(robot_extent(*robot, world_frames(lab_.primary())), 0.0);
+    const double aspect = static_cast<double>(std::max(window_width, 1)) / std::max(window_height, 1);
+    const CameraFraming framing = frame_sphere(sphere, FIELD_OF_VIEW, aspect, NEAR_PLANE, FAR_PLANE);
+    camera_target = Vec3f(static_cast<float>(framing.target.x()), static_cast<float>(framing.target.y()),
+                          static_cast<float>(framing.target.z()));
+    camera_distance = static_cast<float>(framing.distance);
+    min_camera_distance = static_cast<float>(framing.min_distance);
+    max_camera_distance = static_cast<float>(framing.max_distance);
+}
+
+void LabFrame::draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
+    if (lab_.robot() == nullptr) {
+        MyFrame::draw_world(mat_P, mat_V);
+        return;
+    }
+    draw_robot_world(mat_P, mat_V);
+}
+
+void LabFrame::draw_robot_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
+    using Orvel::Shading::ShaderProgram;
+    const Scenes::RobotScene& robot = *lab_.robot();
+    ShaderProgram::use(program_basic);
+    program_basic->set_projection_matrix(mat_P);
+    program_basic->set_view_matrix(mat_V);
+    program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
+    grid->draw(1, false);
+
+    if (robot_renderer_ == nullptr) robot_renderer_ = std::make_unique<RobotRenderer>(context);
+    if (robot_renderer_->robot() != &robot) robot_renderer_->set_robot(robot);
+    robot_renderer_->add(world_frames(lab_.primary()), RobotLook());
+    for (const Run& ghost : lab_.ghosts()) {
+        RobotLook look;
+        look.ghost = true;
+        look.tint = ghost_tint(ghost.method);
+        look.alpha = GHOST_ALPHA;
+        robot_renderer_->add(world_frames(ghost), look);
+    }
+    robot_renderer_->draw(mat_P, mat_V);
+
+    ShaderProgram::use(program_basic);
+    program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
+    const double size = robot_size(robot.model);
+    if (lab_.joint_gauges)
+        draw_joint_gauges(robot.model, world_frames(lab_.primary()), lab_.primary().robot->q, 2.5 * link_radius(robot.model));
+    // Each goal: the demo's marker under it, and for a goal with an orientation its axes
+    // (x red, y green, z blue).
+    for (const Brakel::Goal& goal : lab_.goals()) {
+        const Vec3f at(static_cast<float>(goal.position.x()), static_cast<float>(goal.position.y()),
+                       static_cast<float>(goal.position.z()));
+        draw_goal_marker(at);
+        if (goal.kind == Brakel::GoalKind::Position) continue;
+        const Eigen::Matrix3d axes = goal.orientation.toRotationMatrix();
+        Orvel::Objects::begin(2, false);
+        for (int i = 0; i < 3; ++i) {
+            Orvel::Objects::color(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, 1.0f);
+            const Eigen::Vector3d end = goal.position + 0.12 * size * axes.col(i);
+            Orvel::Objects::vertex(at);
+            Orvel::Objects::vertex(static_cast<float>(end.x()), static_cast<float>(end.y()), static_cast<float>(end.z()), 1.0f);
+        }
+        Orvel::Objects::end();
+    }
 }
 
 }  // namespace App::Lab

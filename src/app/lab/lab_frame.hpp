@@ -6,6 +6,7 @@
 #include "app/lab/imgui_bridge.hpp"
 #include "app/lab/lab.hpp"
 #include "app/lab/panel.hpp"
+#include "app/lab/robot_renderer.hpp"
 #include "app/my_frame.hpp"
 
 namespace App::Lab {
@@ -15,8 +16,9 @@ struct LabOptions {
     bool panel = false;    // the panel shown from the start
     bool compare = false;  // compare mode from the start
     std::string solver;    // a method other than the classic solver
-    std::unique_ptr<Scenes::Scene> scene;  // a scene other than the built-in chain, and
-    std::string scene_source;              // where it came from
+    // A scene other than the built-in chain (a chain scene or a robot), and where it came from.
+    LoadedScene scene;
+    std::string scene_source;
 };
 
 // The demonstration's window with the lab in it. Until the panel is first shown (H, F1 or
@@ -61,9 +63,21 @@ public:
     const ImGuiBridge& imgui() const { return bridge_; }
 
 protected:
+    // A robot is drawn by the lab's robot renderer, with its goals; a chain as MyFrame draws it.
+    void draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) override;
     void draw_scene_extras() override;
+    // With a robot shown the drags move its selected goal.
+    Vec3f drag_anchor() const override;
+    void drag_to(const Vec3f& point) override;
 
 private:
+    // On a newly shown robot, points the camera at its bounding sphere with zoom limits scaled
+    // to it; back on a chain scene, the demo's camera again.
+    void frame_camera();
+    void draw_robot_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
+    // The run's link frames in the window's world.
+    std::vector<Eigen::Isometry3d> world_frames(const Run& run) const;
+
     // Whether ImGui has the pointer or the keyboard now; never while the panel is hidden.
     bool pointer_taken() const;
     bool keyboard_taken() const;
@@ -78,10 +92,18 @@ private:
     // Buttons pressed while the panel claimed them, the scene kept out until their release.
     bool pressed_on_panel_[3] = {};
     LoopFigures figures_;
+    // Made when the first robot is shown.
+    std::unique_ptr<RobotRenderer> robot_renderer_;
+    // The robot the camera was last framed on (null: the demo's camera), and the demo's zoom
+    // to go back to.
+    const Scenes::RobotScene* framed_robot_ = nullptr;
+    float chain_camera_distance_ = 0.0f;
 };
 
 // Virtual-key codes of the panel's keys.
 constexpr int KEY_H = 72;
 constexpr int KEY_F1 = 112;
+// Shows or hides a robot's joint axes and limit gauges.
+constexpr int KEY_J = 74;
 
 }  // namespace App::Lab

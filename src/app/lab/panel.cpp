@@ -37,6 +37,7 @@ constexpr const char* KEY_LINES[] = {
     "Right drag: orbit the camera",
     "Wheel: zoom",
     "S: one solver step",
+    "J: a robot's joint axes and limits",
     "H or F1: show or hide this panel",
     "Escape: quit",
 };
@@ -146,6 +147,10 @@ void Panel::draw_scene(Lab& lab) {
         wrapped_message(scene_error_);
         ImGui::PopStyleColor();
         remember("scene_error");
+    }
+    if (lab.robot() != nullptr) {
+        ImGui::Checkbox("joint axes and limits (J)", &lab.joint_gauges);
+        remember("joint_gauges");
     }
     // With several effectors the drag moves the chosen one's goal.
     const auto& effectors = lab.primary().effectors();

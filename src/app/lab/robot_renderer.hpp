@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Geometry>
+
+#include "graphics/objects/instanced_mesh.hpp"
+#include "math/math.hpp"
+#include "scene/urdf_reader.hpp"
+
+namespace Sarn {
+class Context;
+}
+namespace Orvel::Shading {
+class ShaderProgram;
+}
+
+namespace App::Lab {
+
+// How one robot is drawn: in its own colours, opaque, or as a ghost in one tint.
+struct RobotLook {
+    bool ghost = false;
+    Vec3f tint{1.0f, 1.0f, 1.0f};
+    float alpha = 1.0f;
+};
+
+// The lab's robots drawn as robots: shaded solids between the joint frames (a cylinder along
+// each link, a sphere at each joint) and the description's visual geometry (boxes, cylinders,
+// spheres and the meshes the loader filled in) in its colours. Every robot queued for a
+// frame goes into per-shape instance lists, so a frame costs one draw per shape and pass
+// (opaque, then ghosts), however many robots it shows.
+class RobotRenderer {
+public:
+    // Builds the shaded instanced program from `context` and the unit shapes; needs a
+    // current context, as every GL object does.
+    explicit RobotRenderer(const Sarn::Context* context);
+    ~RobotRenderer();
+    RobotRenderer(const RobotRenderer&) = delete;
+    RobotRenderer& operator=(const RobotRenderer&) = delete;
+
+    // The robot the following poses belong to: its meshes are uploaded once, its links sized.
+    // The description must outlive the renderer's use of it.
+    void set_robot(const Scenes::RobotScene& robot);
+    const Scenes::RobotScene* robot() const { return robot_; }
+
+    // Queues a pose of the robot: its model's link frames in the window's world.
+    void add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
+    // Draws what was queued with projection `mat_P` and view `mat_V`, the opaque robots first,
+    // then the ghosts blended over them (testing depth, not writing it, so no ghost hides
+    // another or the opaque robot); empties the queue. Returns the draw calls it made.
+    int draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
+
+    // The solids' colours in a robot's own look.
+    static constexpr float LINK_RGB[3] = {0.82f, 0.84f, 0.87f};
+    static constexpr float JOINT_RGB[3] = {0.32f, 0.35f, 0.4f};
+
+private:
+    enum Shape { CYLINDER, SPHERE, BOX, SHAPES };
+    // One mesh kind's instances for each pass.
+    struct Batch {
+        Orvel::Objects::InstancedMesh* mesh = nullptr;
+        std::vector<Orvel::Objects::Instance> opaque;
+        std::vector<Orvel::Objects::Instance> ghosts;
+    };
+    void add_solid(Batch& batch, const Eigen::Isometry3d& placement, const Eigen::Vector3d& stretch, const float* rgba,
+                   const RobotLook& look);
+
+    Orvel::Shading::ShaderProgram* program_ = nullptr;  // owned
+    std::unique_ptr<Orvel::Objects::InstancedMesh> shapes_[SHAPES];
+    Batch batches_[SHAPES];
+    // The robot's meshes, one GPU mesh and batch each, by the loader's geometry.
+    std::map<const Scenes::MeshGeometry*, std::unique_ptr<Orvel::Objects::InstancedMesh>> meshes_;
+    std::map<const Scenes::MeshGeometry*, Batch> mesh_batches_;
+    const Scenes::RobotScene* robot_ = nullptr;
+    double link_radius_ = 0.0;
+};
+
+}  // namespace App::Lab
