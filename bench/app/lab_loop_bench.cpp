@@ -309,12 +309,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!scene.empty()) {
-        Scenes::LoadResult loaded = App::Lab::Lab::load(scene);
-        if (loaded.scene == nullptr) {
+        App::Lab::LoadedScene loaded = App::Lab::Lab::load(scene);
+        if (loaded.scene == nullptr && loaded.robot == nullptr) {
             std::fprintf(stderr, "lab_loop_bench: %s\n", loaded.error.c_str());
             return 2;
         }
-        lab.scene = std::move(loaded.scene);
+        lab.scene = std::move(loaded);
         lab.scene_source = scene;
     }
     const bool panel = lab.panel, compare = lab.compare;
