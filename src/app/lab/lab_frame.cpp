@@ -6,6 +6,7 @@
 
 #include "app/app_state.hpp"
 #include "app/lab/ghost_drawing.hpp"
+#include "app/lab/goal_interaction.hpp"
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/robot_framing.hpp"
 #include "app/lab/robot_gauges.hpp"
@@ -59,6 +60,7 @@ void LabFrame::handle_event(EventBase& event) {
 
 void LabFrame::handle_event(EventMouseMove& event) {
     bridge_.mouse_move(event.x, event.y);
+    if (!pointer_taken()) goals_.move(lab_, Eigen::Vector2d(event.x, event.y));
     MyFrame::handle_event(event);
 }
 
@@ -80,12 +82,18 @@ bool LabFrame::button(int index, bool down) {
     return true;
 }
 
+// A press on a ring or on another goal is the goals'; any other goes to the position drag.
 void LabFrame::handle_event(EventMouseButtonLeftDown& event) {
-    if (button(0, true)) MyFrame::handle_event(event);
+    if (!button(0, true)) return;
+    const Sarn::Point at = input->mouse_position;
+    left_on_goals_ = goals_.press(lab_, Eigen::Vector2d(at.x, at.y));
+    if (!left_on_goals_) MyFrame::handle_event(event);
 }
 
 void LabFrame::handle_event(EventMouseButtonLeftUp& event) {
     button(0, false);
+    goals_.release();
+    left_on_goals_ = false;
     MyFrame::handle_event(event);
 }
 
@@ -126,6 +134,8 @@ void LabFrame::handle_event(EventKeyDown& event) {
         lab_.single_step();
     } else if (event.key == KEY_J) {
         lab_.joint_gauges = !lab_.joint_gauges;
+    } else if (goals_.key(lab_, event.key)) {
+        // Tab or R on a robot's goals.
     } else {
         MyFrame::handle_event(event);
     }
@@ -143,9 +153,10 @@ void LabFrame::handle_event(EventFrameFocus& event) { bridge_.focus(event.gained
 
 void LabFrame::draw() {
     frame_camera();
-    // A press that ImGui owns must not pick: the goal stays while the panel is used.
+    // A press that ImGui owns must not pick: the goal stays while the panel is used. Nor one
+    // that turns a ring or selects a goal: the goal keeps its position.
     const bool left = input->mouse_left;
-    if (pointer_taken()) input->mouse_left = false;
+    if (pointer_taken() || left_on_goals_) input->mouse_left = false;
     MyFrame::draw();
     input->mouse_left = left;
 
@@ -234,26 +245,17 @@ void LabFrame::draw_robot_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
 
     ShaderProgram::use(program_basic);
     program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
-    const double size = robot_size(robot.model);
     if (lab_.joint_gauges)
         draw_joint_gauges(robot.model, world_frames(lab_.primary()), lab_.primary().robot->q, 2.5 * link_radius(robot.model));
-    // Each goal: the demo's marker under it, and for a goal with an orientation its axes
-    // (x red, y green, z blue).
+    // Each goal: the demo's marker under it, and for a goal with an orientation its frame,
+    // with rings on the selected one.
     for (const Brakel::Goal& goal : lab_.goals()) {
         const Vec3f at(static_cast<float>(goal.position.x()), static_cast<float>(goal.position.y()),
                        static_cast<float>(goal.position.z()));
         draw_goal_marker(at);
-        if (goal.kind == Brakel::GoalKind::Position) continue;
-        const Eigen::Matrix3d axes = goal.orientation.toRotationMatrix();
-        Orvel::Objects::begin(2, false);
-        for (int i = 0; i < 3; ++i) {
-            Orvel::Objects::color(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, 1.0f);
-            const Eigen::Vector3d end = goal.position + 0.12 * size * axes.col(i);
-            Orvel::Objects::vertex(at);
-            Orvel::Objects::vertex(static_cast<float>(end.x()), static_cast<float>(end.y()), static_cast<float>(end.z()), 1.0f);
-        }
-        Orvel::Objects::end();
     }
+    goals_.set_view(ScreenView::from(mat_P, mat_V, size.width, size.height, get_camera_position()));
+    goals_.draw(*program_basic, lab_);
 }
 
 }  // namespace App::Lab

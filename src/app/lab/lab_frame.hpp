@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/lab/goal_interaction.hpp"
 #include "app/lab/imgui_bridge.hpp"
 #include "app/lab/lab.hpp"
 #include "app/lab/panel.hpp"
@@ -92,6 +93,10 @@ private:
     // Buttons pressed while the panel claimed them, the scene kept out until their release.
     bool pressed_on_panel_[3] = {};
     LoopFigures figures_;
+    // A robot's goals under the pointer and keys, and whether the left press held now is
+    // theirs (a ring turned or a goal selected), which keeps it from moving the goal.
+    GoalInteraction goals_;
+    bool left_on_goals_ = false;
     // Made when the first robot is shown.
     std::unique_ptr<RobotRenderer> robot_renderer_;
     // The robot the camera was last framed on (null: the demo's camera), and the demo's zoom
