@@ -35,9 +35,13 @@ LogScale log_scale(const std::vector<float>& errors, float tolerance) {
     return scale;
 }
 
-void draw_error_plot(const std::vector<float>& errors, float tolerance, float width, float height) {
+void draw_error_plot(const std::vector<float>& errors, float tolerance, float width, float height, const char* caption) {
     const LogScale scale = log_scale(errors, tolerance);
-    ImGui::Text("error of the shown method, last %zu frames (log)", errors.size());
+    if (caption != nullptr) {
+        ImGui::TextWrapped("%s, last %zu frames (log)", caption, errors.size());
+    } else {
+        ImGui::Text("error of the shown method, last %zu frames (log)", errors.size());
+    }
 
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 end(origin.x + width, origin.y + height);

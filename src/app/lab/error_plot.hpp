@@ -19,7 +19,9 @@ LogScale log_scale(const std::vector<float>& errors, float tolerance);
 
 // Draws `errors` (oldest first) as a curve on a log scale, `width` x `height` pixels at the
 // cursor of the current ImGui window, with the tolerance as a horizontal line, the scale's
-// ends written at its left edge and a caption above it. An error of zero sits on the bottom edge.
-void draw_error_plot(const std::vector<float>& errors, float tolerance, float width, float height);
+// ends written at its left edge and a caption above it (`caption`, or one naming the shown
+// method's error). An error of zero sits on the bottom edge.
+void draw_error_plot(const std::vector<float>& errors, float tolerance, float width, float height,
+                     const char* caption = nullptr);
 
 }  // namespace App::Lab

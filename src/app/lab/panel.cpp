@@ -12,6 +12,7 @@
 #include "app/lab/error_plot.hpp"
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/lab.hpp"
+#include "app/lab/robot_readouts.hpp"
 #include "kinematics/effector.hpp"
 #include "scene/scene.hpp"
 
@@ -210,8 +211,17 @@ void Panel::draw_solver(Lab& lab) {
     if (ImGui::Button("Reset pose")) lab.reset_pose();
 }
 
-void Panel::draw_readouts(const Lab& lab, const LoopFigures& figures) {
+void Panel::draw_readouts(Lab& lab, const LoopFigures& figures) {
     if (!ImGui::CollapsingHeader("Readouts", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    // The width is the panel's own: a width relative to the region left collapses to a sliver
+    // while the window sizes itself to its contents.
+    const float width = PANEL_WIDTH - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    if (lab.robot() != nullptr) {
+        draw_robot_readouts(lab, width);
+        remember("robot_readouts");
+        ImGui::Text("frame time: %.1f ms, %.1f fps", figures.frame_ms, figures.fps);
+        return;
+    }
     const Run& run = lab.primary();
     for (size_t i = 0; i < run.errors.size(); ++i) ImGui::Text("effector %zu to goal: %.5f", i + 1, run.errors[i]);
     const std::string refusal = lab.refusal_line();
@@ -228,9 +238,6 @@ void Panel::draw_readouts(const Lab& lab, const LoopFigures& figures) {
         ImGui::Text("all methods this frame: %.3f ms", all);
     }
     ImGui::Text("frame time: %.1f ms, %.1f fps", figures.frame_ms, figures.fps);
-    // The width is the panel's own: a width relative to the region left collapses to a sliver
-    // while the window sizes itself to its contents.
-    const float width = PANEL_WIDTH - 2.0f * ImGui::GetStyle().WindowPadding.x;
     draw_error_plot(lab.error_history(), GOAL_TOLERANCE, width, PLOT_HEIGHT);
     remember("error_plot");
 }
@@ -252,10 +259,20 @@ void Panel::draw_compare(Lab& lab) {
         if (shown) ImGui::EndDisabled();
         remember("compared:" + name);
         ImGui::SameLine(150.0f);
-        float error = -1.0f;
-        if (shown) error = lab.primary().worst_error();
+        const Run* run = shown ? &lab.primary() : nullptr;
         for (const Run& ghost : lab.ghosts())
-            if (ghost.method == name) error = ghost.worst_error();
+            if (ghost.method == name) run = &ghost;
+        if (run != nullptr && lab.robot() != nullptr) {
+            // A robot's method: its worst position and orientation errors.
+            Brakel::GoalDistance worst;
+            for (const Brakel::GoalDistance& d : run->distances) {
+                worst.position = std::max(worst.position, d.position);
+                worst.orientation = std::max(worst.orientation, d.orientation);
+            }
+            ImGui::Text("%s%s", position_and_angle(worst).c_str(), shown ? " (shown)" : "");
+            continue;
+        }
+        const float error = run != nullptr ? run->worst_error() : -1.0f;
         if (error >= 0.0f) {
             ImGui::Text("%.5f%s", error, shown ? " (shown)" : "");
         } else {

@@ -42,7 +42,7 @@ private:
     void remember(const std::string& key);
     void draw_scene(Lab& lab);
     void draw_solver(Lab& lab);
-    void draw_readouts(const Lab& lab, const LoopFigures& figures);
+    void draw_readouts(Lab& lab, const LoopFigures& figures);
     void draw_compare(Lab& lab);
     void draw_keys();
 

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "kinematics/goal.hpp"
 #include "kinematics/robot/model.hpp"
 
 namespace App::Lab {
+
+class Lab;
 
 // A moving joint as the panel shows it: its value in the unit people read (degrees for a
 // turning joint, millimetres for a sliding one) and where it stands in its range.
@@ -22,5 +25,13 @@ struct JointReadout {
 constexpr double NEAR_LIMIT_SHARE = 0.05;
 
 JointReadout joint_readout(const Brakel::Robot::Joint& joint, double q);
+
+// The panel's readouts for the robot `lab` shows, `width` pixels wide: per goal the position
+// error in millimetres, the orientation error in degrees and whether it is met; the method
+// with its parameters, the time budget, the restarts and iterations of this frame; per joint
+// its value and range as a bar, red near a limit; the position and orientation errors over time.
+void draw_robot_readouts(Lab& lab, float width);
+// "1.234 mm, 0.56 deg" for a goal's distance.
+std::string position_and_angle(const Brakel::GoalDistance& distance);
 
 }  // namespace App::Lab
