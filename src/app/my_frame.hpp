@@ -89,10 +89,22 @@ protected:
     // The orange drop line from `goal` to the ground and the cross below it.
     void draw_goal_marker(const Vec3f& goal);
 
+    // The surface the pointer picks the goal on: four corners (in drawing order, w = 1) placed
+    // in the world by `model`.
+    struct PickSquare {
+        Mat4x4f model;
+        Vec4f corners[4];
+    };
+    // The world point under pixel (px, py) on `square`, or on the far plane where the pixel
+    // misses it: drawn into the window's depth buffer and read back.
+    virtual Vec3f locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py);
+
 private:
-    // Moves the goal to the point under `cursor` (client coordinates), found by drawing the
-    // picking square into the window's depth buffer and unprojecting the depth read back.
+    // Moves the goal to the point under `cursor` (client coordinates) on the picking square.
     void pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position, Sarn::Point cursor);
+    // The picking square for this frame: the ground, or with Shift the vertical plane through
+    // the goal that faces the camera.
+    PickSquare pick_square(const Vec3f& camera_position) const;
     // Draws a frame off screen, so the driver has compiled what the frames need.
     void prepare_driver();
 

@@ -118,53 +118,62 @@ void MyFrame::prepare_driver() {
     glFinish();
 }
 
-// Draws into the window's own framebuffer, which is bound for drawing and reading between
-// frames; its colour is overwritten by this frame's copy, so only its depth matters.
-void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position,
-                        Sarn::Point cursor) {
-    Orvel::Matrices::clear_for_picking();
-    ShaderProgram* nop = Orvel::Shading::get_program_nop(context);
-    ShaderProgram::use(nop);
-    nop->set_matrices(mat_P, mat_V, identity());
-
+// The ground square, or with Shift a vertical square through the drag's anchor on the ground,
+// turned to face the camera.
+MyFrame::PickSquare MyFrame::pick_square(const Vec3f& camera_position) const {
     const float h = PICK_HALF_EXTENT;
-    const Vec3f goal = drag_anchor();
+    PickSquare square;
     if (input->is_key_down(KEY_SHIFT)) {
-        // A vertical square through the goal's ground position, turned to face the camera.
+        const Vec3f goal = drag_anchor();
         const float a = degrees(std::atan2(camera_position[2] - camera_target[2], camera_position[0] - camera_target[0])) +
                         90.0f;
-        nop->set_model_matrix(get_translate(goal[0], 0.0f, goal[2]) *
-                              get_rotate_degrees(Vec3f(0.0f, 1.0f, 0.0f), -a));
-        begin(4, false);
-        vertex(-h, -h, 0.0f, 1.0f);
-        vertex(h, -h, 0.0f, 1.0f);
-        vertex(h, h, 0.0f, 1.0f);
-        vertex(-h, h, 0.0f, 1.0f);
-        end();
+        square.model = get_translate(goal[0], 0.0f, goal[2]) * get_rotate_degrees(Vec3f(0.0f, 1.0f, 0.0f), -a);
+        square.corners[0] = Vec4f(-h, -h, 0.0f, 1.0f);
+        square.corners[1] = Vec4f(h, -h, 0.0f, 1.0f);
+        square.corners[2] = Vec4f(h, h, 0.0f, 1.0f);
+        square.corners[3] = Vec4f(-h, h, 0.0f, 1.0f);
     } else {
-        begin(4, false);
-        vertex(-h, 0.0f, -h, 1.0f);
-        vertex(h, 0.0f, -h, 1.0f);
-        vertex(h, 0.0f, h, 1.0f);
-        vertex(-h, 0.0f, h, 1.0f);
-        end();
+        square.model = identity();
+        square.corners[0] = Vec4f(-h, 0.0f, -h, 1.0f);
+        square.corners[1] = Vec4f(h, 0.0f, -h, 1.0f);
+        square.corners[2] = Vec4f(h, 0.0f, h, 1.0f);
+        square.corners[3] = Vec4f(-h, 0.0f, h, 1.0f);
     }
+    return square;
+}
 
+void MyFrame::pick_goal(const Mat4x4f& mat_P, const Mat4x4f& mat_V, const Vec3f& camera_position,
+                        Sarn::Point cursor) {
+    const PickSquare square = pick_square(camera_position);
     // The cursor's pixel, counted from the bottom row. While a button is held the window
     // system keeps reporting the pointer beyond the window's edges, where nothing can be read
     // back, so the pixel is kept inside the window.
     const int px = std::clamp(cursor.x, 0, size.width - 1);
     const int py = std::clamp(size.height - 1 - cursor.y, 0, size.height - 1);
-    const float depth = Orvel::Matrices::read_depth(px, py);
-    // Unprojecting the pixel's centre, where its depth was sampled, puts the point on the
-    // picked surface.
-    const Vec3f window_point(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, depth);
-    const Vec3f w = Orvel::Matrices::unproject(mat_P * mat_V, window_point);
+    const Vec3f w = locate_pick(square, mat_P, mat_V, px, py);
     // A degenerate view (w = 0) gives no point; the goal then stays where it is rather than
     // feeding NaN to the solver.
     if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) return;
     drag_to(Vec3f(clamp(w[0], -GOAL_LIMIT, GOAL_LIMIT), clamp(w[1], -GOAL_LIMIT, GOAL_LIMIT),
                   clamp(w[2], -GOAL_LIMIT, GOAL_LIMIT)));
+}
+
+// Draws into the window's own framebuffer, which is bound for drawing and reading between
+// frames; its colour is overwritten by this frame's copy, so only its depth matters.
+Vec3f MyFrame::locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) {
+    Orvel::Matrices::clear_for_picking();
+    ShaderProgram* nop = Orvel::Shading::get_program_nop(context);
+    ShaderProgram::use(nop);
+    nop->set_matrices(mat_P, mat_V, square.model);
+    begin(4, false);
+    for (const Vec4f& c : square.corners) vertex(c[0], c[1], c[2], c[3]);
+    end();
+
+    const float depth = Orvel::Matrices::read_depth(px, py);
+    // Unprojecting the pixel's centre, where its depth was sampled, puts the point on the
+    // picked surface.
+    const Vec3f window_point(static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, depth);
+    return Orvel::Matrices::unproject(mat_P * mat_V, window_point);
 }
 
 void MyFrame::draw_scene_extras() {}

@@ -1,5 +1,7 @@
 // Viewports, depth read-back and unprojection of drawn points, and the library's start-up
 // state, read back from GL.
+#include <vector>
+
 #include "orvel_gl_fixture.hpp"
 #include "platform/opencl_probe.hpp"
 
@@ -64,6 +66,59 @@ TEST_F(ProjectionGLTest, UnprojectOfDrawnPointsGivesTheirWorldPositions) {
     const Vec3f far_point = unproject(PV, Vec3f(1, 1, 1.0f));
     const Vec4f eye = V * Vec4f(far_point[0], far_point[1], far_point[2], 1.0f);
     EXPECT_NEAR(eye[2], -100.0f, 0.05f);
+    EXPECT_TRUE(checks().empty());
+}
+
+// Picking without drawing: the ray cast onto a quad gives what drawing the quad and reading its
+// depth back gives, on the quad (seen from its front or its back) and beside it.
+TEST_F(ProjectionGLTest, CastOntoQuadGivesWhatTheDepthReadBackGives) {
+    constexpr int WIDTH = 160, HEIGHT = 120;
+    auto target = make_target(WIDTH, HEIGHT, true);
+    Projection3D projection(Vec4i(0, 0, WIDTH, HEIGHT), 45.0f, 0.1f, 100.0f);
+    projection.set_viewport();
+    const Mat4x4f P = projection.get_matrix();
+    const Mat4x4f V = get_look_at(Vec3f(3, 4, 5), Vec3f(0, 0, 0), Vec3f(0, 1, 0));
+    const Mat4x4f PV = P * V;
+    auto program = make_color_program();
+    ShaderProgram::use(program.get());
+    program->set_matrices(P, V, Mat4x4f(MatrixInit::Identity));
+
+    struct Quad {
+        const char* name;
+        Vec3f corners[4];
+    };
+    const Quad quads[] = {
+        {"tilted, front to the camera", {Vec3f(-1, 0, -1), Vec3f(1, 0.2f, -1), Vec3f(1, 0.6f, 1), Vec3f(-1, 0.4f, 1)}},
+        {"upright, back to the camera", {Vec3f(-1, -1, 0), Vec3f(-1, 1, 0), Vec3f(1, 1, 0), Vec3f(1, -1, 0)}},
+    };
+    for (const Quad& quad : quads) {
+        SCOPED_TRACE(quad.name);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Orvel::Objects::begin(4, false);
+        for (const Vec3f& c : quad.corners) Orvel::Objects::vertex(c);
+        Orvel::Objects::end();
+        // The quad's centre and points halfway from it to each corner, then a window corner
+        // that the quad does not reach.
+        Vec3f centre(MatrixInit::Zeros);
+        for (const Vec3f& c : quad.corners) centre = centre + 0.25f * c;
+        std::vector<Vec2i> pixels;
+        for (const Vec3f& p : {centre, 0.5f * (centre + quad.corners[0]), 0.5f * (centre + quad.corners[1]),
+                               0.5f * (centre + quad.corners[2]), 0.5f * (centre + quad.corners[3])}) {
+            Vec4f clip = PV * Vec4f(p[0], p[1], p[2], 1.0f);
+            clip /= clip[3];
+            pixels.push_back(Vec2i(static_cast<int>((clip[0] + 1.0f) * 0.5f * WIDTH),
+                                   static_cast<int>((clip[1] + 1.0f) * 0.5f * HEIGHT)));
+        }
+        pixels.push_back(Vec2i(1, 1));
+        for (const Vec2i& px : pixels) {
+            const float x = px[0] + 0.5f, y = px[1] + 0.5f;
+            const Vec3f drawn = unproject(PV, Vec3f(x, y, read_depth(px[0], px[1])));
+            const Vec3f cast = cast_onto_quad(PV, quad.corners, x, y);
+            // Within the depth buffer's resolution there, relative to the distance.
+            const float tolerance = 1e-4f * length(drawn - Vec3f(3, 4, 5));
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(cast[i], drawn[i], tolerance) << "pixel " << px[0] << "," << px[1];
+        }
+    }
     EXPECT_TRUE(checks().empty());
 }
 

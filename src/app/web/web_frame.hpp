@@ -10,7 +10,9 @@ namespace App::Web {
 // The demonstration's window in the browser: MyFrame with the lab behind the page's HTML
 // panel. Until the panel changes something it draws and solves as the plain demo does; in
 // compare mode the other methods' chains are drawn as tinted ghosts. A page cannot be quit,
-// so Escape does nothing; S steps the lab's method.
+// so Escape does nothing; S steps the lab's method. Picking finds the point under the pointer
+// on the picking square by casting a ray, where the desktop draws the square and reads its
+// depth back: in a browser that read waits for the GPU process every frame of a drag.
 class WebFrame : public MyFrame {
 public:
     using MyFrame::handle_event;
@@ -20,6 +22,7 @@ public:
 
 protected:
     void draw_scene_extras() override;
+    Vec3f locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) override;
 
 private:
     Lab::Lab lab_;

@@ -43,4 +43,30 @@ Vec3f unproject(const Mat4x4f& M, const Vec3f& window_point) {
     return Vec3f{v[0], v[1], v[2]};
 }
 
+// Moeller and Trumbore's ray-triangle test, on the segment from the near to the far plane.
+Vec3f cast_onto_quad(const Mat4x4f& M, const Vec3f (&corners)[4], float x, float y) {
+    const Vec3f near_point = unproject(M, Vec3f(x, y, 0.0f));
+    const Vec3f far_point = unproject(M, Vec3f(x, y, 1.0f));
+    const Vec3f d = far_point - near_point;
+    const auto dot = [](const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    for (const int c : {1, 2}) {
+        const Vec3f& a = corners[0];
+        const Vec3f e1 = corners[c] - a, e2 = corners[c + 1] - a;
+        const Vec3f p = cross(d, e2);
+        const float det = dot(e1, p);
+        // Seen edge on, the quad covers no pixel.
+        if (det == 0.0f) continue;
+        const Vec3f s = near_point - a;
+        const float u = dot(s, p) / det;
+        if (u < 0.0f || u > 1.0f) continue;
+        const Vec3f q = cross(s, e1);
+        const float v = dot(d, q) / det;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float t = dot(e2, q) / det;
+        if (t < 0.0f || t > 1.0f) continue;
+        return near_point + t * d;
+    }
+    return far_point;
+}
+
 }  // namespace Orvel::Matrices

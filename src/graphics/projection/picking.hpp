@@ -21,4 +21,11 @@ float read_depth(float x, float y);
 // window through current_view_rect. A point that maps to w = 0 is reported.
 Vec3f unproject(const Mat4x4f& M, const Vec3f& window_point);
 
+// What drawing the quad `corners` (world points, as the triangles (0, 1, 2) and (0, 2, 3)) after
+// a clear, reading the depth under window point (x, y) back and unprojecting it through M would
+// give, found without drawing: where the ray under (x, y) meets the quad between the near and far
+// planes, or the far plane's point where it misses. A read that waits for the GPU costs a browser
+// a round trip to its GPU process every frame that picks.
+Vec3f cast_onto_quad(const Mat4x4f& M, const Vec3f (&corners)[4], float x, float y);
+
 }  // namespace Orvel::Matrices
