@@ -1,5 +1,6 @@
 // load_any_scene where there is no URDF reader (the browser build): chain scenes only, and one
-// line for anything that names a robot.
+// line for anything that names a robot. No robot ever loads there, so none has meshes to read.
+#include "scene/robot_meshes.hpp"
 #include "scene/robot_scene.hpp"
 
 namespace Scenes {
@@ -16,5 +17,7 @@ AnyScene load_any_scene(const std::string& name_or_path, const std::vector<std::
     any.error = std::move(loaded.error);
     return any;
 }
+
+void load_robot_meshes(RobotScene&) {}
 
 }  // namespace Scenes

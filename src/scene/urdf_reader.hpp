@@ -22,6 +22,9 @@ struct RobotScene {
     // The description's file (what the reader was given as its source), where a mesh's
     // relative path starts.
     std::string source;
+    // One line for each visual drawn without its mesh (see load_robot_meshes); empty until
+    // the meshes are read, and when all of them were.
+    std::vector<std::string> visual_problems;
 };
 
 // Which part of a description becomes the robot, by link name.

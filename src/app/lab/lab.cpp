@@ -13,6 +13,7 @@
 #include "kinematics/system.hpp"
 #include "math/vector.hpp"
 #include "scene/robot_as_scene.hpp"
+#include "scene/robot_meshes.hpp"
 #include "scene/robot_scene.hpp"
 #include "scene/scene.hpp"
 
@@ -109,6 +110,8 @@ LoadedScene Lab::load(const std::string& name_or_path, const std::vector<std::st
     LoadedScene loaded;
     loaded.error = any.error;
     if (any.robot) {
+        // The window draws the description's meshes; a missing one leaves a line for the panel.
+        Scenes::load_robot_meshes(*any.robot);
         loaded.robot = std::make_shared<const Scenes::RobotScene>(std::move(*any.robot));
     } else {
         loaded.scene = std::move(any.chain);

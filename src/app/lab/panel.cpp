@@ -30,6 +30,7 @@ constexpr float TITLE_KEPT = 80.0f;
 // their tooltip, so they never push the controls out of the panel.
 constexpr std::size_t SHOWN_MESSAGE_CHARS = 240;
 const ImVec4 ERROR_COLOUR(1.0f, 0.4f, 0.4f, 1.0f);
+const ImVec4 WARNING_COLOUR(1.0f, 0.75f, 0.3f, 1.0f);
 
 // The keys and pointer actions of the window, one line each.
 constexpr const char* KEY_LINES[] = {
@@ -148,6 +149,16 @@ void Panel::draw_scene(Lab& lab) {
         wrapped_message(scene_error_);
         ImGui::PopStyleColor();
         remember("scene_error");
+    }
+    if (lab.robot() != nullptr) {
+        // Meshes that could not be used: their links are drawn as solids instead.
+        const std::vector<std::string>& problems = lab.robot()->visual_problems;
+        ImGui::PushStyleColor(ImGuiCol_Text, WARNING_COLOUR);
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            wrapped_message(problems[i]);
+            remember("mesh_problem:" + std::to_string(i));
+        }
+        ImGui::PopStyleColor();
     }
     if (lab.robot() != nullptr) {
         ImGui::Checkbox("joint axes and limits (J)", &lab.joint_gauges);
