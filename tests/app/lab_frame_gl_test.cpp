@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,11 +17,13 @@
 
 #include "app/lab/error_plot.hpp"
 #include "app/lab/ghost_tints.hpp"
+#include "app/lab/goal_rings.hpp"
 #include "app/lab/lab_frame.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
 #include "demo_frame_fixture.hpp"
+#include "orbit_camera_model.hpp"
 #include "scene/scene.hpp"
 #include "support/temp_folder.hpp"
 #include "x_client.hpp"
@@ -524,3 +527,196 @@ TEST_F(LabFrameTest, ALongPathErrorLeavesTheControlsInThePanel) {
 }
 
 }  // namespace
+
+// A robot's pose goals under the pointer. Where things show is worked out with the test's own
+// camera model from the view's parameters (angles, distance, target), not from the drawing.
+class PoseGoalTest : public LabFrameTest {
+protected:
+    void open_robot(const std::string& name) {
+        LabOptions options;
+        App::Lab::LoadedScene loaded = App::Lab::Lab::load(name);
+        ASSERT_NE(loaded.robot, nullptr) << loaded.error;
+        options.scene = std::move(loaded);
+        options.scene_source = name;
+        open(new LabFrame(std::move(options)));
+        lab_frame->lab().paused = true;  // the goals move only by the pointer and keys
+        frames(2);
+    }
+
+    OrbitCameraModel camera() const {
+        const Vec3f t = lab_frame->camera_target;
+        return OrbitCameraModel(App::camera_angles[0], App::camera_angles[1], App::camera_distance, 1024, 768,
+                                V3{t[0], t[1], t[2]});
+    }
+
+    // Window pixel (top-left origin, as the pointer's) where `p` shows.
+    static Eigen::Vector2d pixel(const OrbitCameraModel& cam, const Eigen::Vector3d& p) {
+        double wx = 0, wy = 0;
+        cam.project(V3{p.x(), p.y(), p.z()}, wx, wy);
+        return {wx, 768.0 - wy};
+    }
+
+    const Brakel::Goal& goal(int tip) { return lab_frame->lab().goals().at(tip); }
+};
+
+// The pointer presses on a ring (a point of it well away from the other two rings), sweeps
+// around the goal's projected centre in steps, and lets go: the goal has turned about that
+// ring's axis by the swept angle, counter-clockwise on screen being positive when the axis
+// points at the eye. The sweep is measured on the whole pixels the pointer was sent to.
+TEST_F(PoseGoalTest, DraggingARingTurnsTheGoalByTheAngleSwept) {
+    open_robot("panda");
+    struct Case {
+        int axis;
+        double sweep_degrees;
+    };
+    for (const Case c : {Case{2, 70.0}, Case{0, -50.0}, Case{1, 110.0}}) {
+        SCOPED_TRACE("ring " + std::to_string(c.axis));
+        const OrbitCameraModel cam = camera();
+        const Eigen::Quaterniond before = goal(0).orientation;
+        const Eigen::Vector3d centre = goal(0).position;
+        const Eigen::Matrix3d axes = before.toRotationMatrix();
+        const Eigen::Vector3d eye(cam.eye.x, cam.eye.y, cam.eye.z);
+        const double radius = App::Lab::handle_radius(centre, eye);
+        const auto on_ring = [&](int axis, double angle) {
+            return pixel(cam, centre + radius * (std::cos(angle) * axes.col((axis + 1) % 3) +
+                                                 std::sin(angle) * axes.col((axis + 2) % 3)));
+        };
+        const Eigen::Vector2d middle = pixel(cam, centre);
+        // The ring's point farthest from the other rings, and from the centre's crossing.
+        Eigen::Vector2d start;
+        double best = -1.0;
+        for (int i = 0; i < 48; ++i) {
+            const Eigen::Vector2d p = on_ring(c.axis, 2 * M_PI * i / 48);
+            double clearance = (p - middle).norm();
+            for (int other = 0; other < 3; ++other)
+                for (int j = 0; other != c.axis && j < 96; ++j)
+                    clearance = std::min(clearance, (p - on_ring(other, 2 * M_PI * j / 96)).norm());
+            if (clearance > best) {
+                best = clearance;
+                start = p;
+            }
+        }
+        ASSERT_GT(best, 10.0) << "no point of the ring stands clear of the others";
+
+        pointer_to(std::round(start.x()), std::round(start.y()));
+        x.button(1, true);
+        ASSERT_TRUE(until([&] { return frame->input->mouse_left; }));
+        frames(1);
+        const Eigen::Vector2d from(std::round(start.x()) - middle.x(), std::round(start.y()) - middle.y());
+        const double r = from.norm();
+        const double a0 = std::atan2(-from.y(), from.x());  // counter-clockwise on screen
+        double swept = 0.0;
+        Eigen::Vector2d last(std::round(start.x()), std::round(start.y()));
+        const int steps = 6;
+        for (int step = 1; step <= steps; ++step) {
+            const double a = a0 + c.sweep_degrees * M_PI / 180.0 * step / steps;
+            const Eigen::Vector2d to(std::round(middle.x() + r * std::cos(a)), std::round(middle.y() - r * std::sin(a)));
+            const Eigen::Vector2d u = last - middle, v = to - middle;
+            swept += std::atan2(-(u.x() * v.y() - u.y() * v.x()), u.dot(v));
+            last = to;
+            x.move_pointer(window(), static_cast<int>(to.x()), static_cast<int>(to.y()));
+            ASSERT_TRUE(until([&] {
+                return frame->input->mouse_position.x == static_cast<int>(to.x()) &&
+                       frame->input->mouse_position.y == static_cast<int>(to.y());
+            }));
+            frames(1);
+        }
+        x.button(1, false);
+        ASSERT_TRUE(until([&] { return !frame->input->mouse_left; }));
+        frames(1);
+
+        const Eigen::Vector3d axis = axes.col(c.axis);
+        const double sign = axis.dot(eye - centre) > 0.0 ? 1.0 : -1.0;
+        const Eigen::Quaterniond expected = Eigen::AngleAxisd(sign * swept, axis) * before;
+        EXPECT_LT(expected.angularDistance(goal(0).orientation) * 180.0 / M_PI, 0.5)
+            << "swept " << swept * 180.0 / M_PI << " degrees";
+        EXPECT_LT((goal(0).position - centre).norm(), 1e-12) << "a ring moved the goal";
+    }
+}
+
+// A drag on the ground away from the rings moves the goal there and leaves its orientation;
+// Tab and a click on a goal select; R gives the selected goal its effector's orientation.
+TEST_F(PoseGoalTest, GroundDragMovesOnlyThePositionAndTabAndClickSelect) {
+    open_robot("torso");
+    App::Lab::Lab& lab = lab_frame->lab();
+    ASSERT_EQ(lab.goals().size(), 2u);
+    ASSERT_EQ(lab.selected_goal(), 0);
+
+    // A turned goal, so that R has something to put back.
+    lab.goal(0).orientation = Eigen::Quaterniond(Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, 2, 3).normalized())) *
+                              lab.goal(0).orientation;
+    const Eigen::Quaterniond turned = goal(0).orientation;
+    const Eigen::Vector3d other_goal = goal(1).position;
+    // A ground point in front of the robot, a third of the way from the target to the eye.
+    const OrbitCameraModel cam = camera();
+    const Vec3f t = lab_frame->camera_target;
+    const Eigen::Vector3d ground(t[0] + (cam.eye.x - t[0]) / 3, 0.0, t[2] + (cam.eye.z - t[2]) / 3);
+    const Eigen::Vector2d to = pixel(cam, ground);
+    drag(static_cast<float>(to.x()) + 30, static_cast<float>(to.y()), static_cast<float>(to.x()),
+         static_cast<float>(to.y()));
+    EXPECT_NEAR(goal(0).position.y(), 0.0, 1e-3) << "not on the ground";
+    EXPECT_LT((goal(0).position - ground).norm(), 0.02 * App::camera_distance);
+    EXPECT_EQ(goal(0).orientation.coeffs(), turned.coeffs()) << "the ground drag turned the goal";
+    EXPECT_EQ(goal(1).position, other_goal) << "the drag moved the goal not selected";
+
+    x.key(window(), XK_Tab);
+    EXPECT_TRUE(until([&] { return lab.selected_goal() == 1; }));
+    x.key(window(), XK_Tab);
+    EXPECT_TRUE(until([&] { return lab.selected_goal() == 0; }));
+
+    // A click on the other goal selects it and leaves it where it is.
+    const Eigen::Vector2d at = pixel(camera(), goal(1).position);
+    click_at(static_cast<float>(std::round(at.x())), static_cast<float>(std::round(at.y())));
+    EXPECT_EQ(lab.selected_goal(), 1);
+    EXPECT_EQ(goal(1).position, other_goal);
+
+    // R puts the orientation back to the effector's on the selected goal only.
+    lab.select_goal(0);
+    x.key(window(), XK_r);
+    const Eigen::Quaterniond effector(lab.effector_frame(lab.primary(), 0).rotation());
+    EXPECT_TRUE(until([&] { return goal(0).orientation.angularDistance(effector) < 1e-9; }));
+}
+
+// A description whose meshes are missing or not meshes at all loads, draws its links as solids
+// and says so in the panel, one line per mesh, naming the link and the file.
+TEST_F(PoseGoalTest, MissingAndUnreadableMeshesFallBackWithAPanelLine) {
+    TempFolder folder("lab-meshes");
+    ASSERT_TRUE(folder.ready());
+    // The package "two" is a folder of ROS_PACKAGE_PATH's entry, holding the description.
+    std::filesystem::create_directories(folder.path("two/meshes"));
+    std::ofstream(folder.path("two/meshes/junk.stl"), std::ios::binary) << std::string(300, '\x9c');
+    const std::string urdf = folder.path("two/two.urdf");
+    std::ofstream(urdf) << R"(<robot name="two">
+  <link name="base"><visual><geometry><mesh filename="meshes/missing.stl"/></geometry></visual></link>
+  <link name="upper"><visual><geometry><mesh filename="package://two/meshes/junk.stl"/></geometry></visual></link>
+  <link name="tool"/>
+  <joint name="j1" type="revolute"><parent link="base"/><child link="upper"/><origin xyz="0 0 0.3"/>
+    <axis xyz="0 0 1"/><limit lower="-2" upper="2" effort="1" velocity="1"/></joint>
+  <joint name="j2" type="revolute"><parent link="upper"/><child link="tool"/><origin xyz="0 0 0.4"/>
+    <axis xyz="0 1 0"/><limit lower="-2" upper="2" effort="1" velocity="1"/></joint>
+</robot>)";
+    setenv("ROS_PACKAGE_PATH", folder.folder().c_str(), 1);
+    LabOptions options = with_panel();
+    App::Lab::LoadedScene loaded = App::Lab::Lab::load(urdf);
+    unsetenv("ROS_PACKAGE_PATH");
+    ASSERT_NE(loaded.robot, nullptr) << loaded.error;
+    options.scene = std::move(loaded);
+    options.scene_source = urdf;
+    open(new LabFrame(std::move(options)));
+    frames(3);
+
+    const std::vector<std::string>& lines = lab_frame->lab().robot()->visual_problems;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("base"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("meshes/missing.stl"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("No such file"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("upper"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("package://two/meshes/junk.stl"), std::string::npos) << lines[1];
+    for (const Scenes::Visual& visual : lab_frame->lab().robot()->visuals) EXPECT_EQ(visual.mesh, nullptr);
+    const App::Lab::ItemRect panel = item("window");
+    for (const char* key : {"mesh_problem:0", "mesh_problem:1"}) {
+        const App::Lab::ItemRect line = item(key);
+        EXPECT_GT(line.bottom, line.top) << key;
+        EXPECT_LE(line.right, panel.right) << key;
+    }
+}

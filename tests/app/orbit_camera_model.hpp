@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-// An independent model of what the demo's camera shows: a pinhole camera orbiting the origin
+// An independent model of what the demo's camera shows: a pinhole camera orbiting a point
 // with a 45 degree vertical field of view, built from its basis vectors rather than from the
 // graphics layer's matrices, so tests can tell where a world point must appear and which world
 // point lies under a pixel.
@@ -18,12 +18,14 @@ inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b
 inline V3 unit(V3 a) { return (1.0 / std::sqrt(dot(a, a))) * a; }
 
 struct OrbitCameraModel {
-    OrbitCameraModel(double azimuth_deg, double elevation_deg, double distance, int width, int height)
+    // Orbiting `target` (the origin unless given), looking at it.
+    OrbitCameraModel(double azimuth_deg, double elevation_deg, double distance, int width, int height,
+                     V3 target = {0, 0, 0})
         : width(width), height(height) {
         const double a = azimuth_deg * M_PI / 180.0;
         const double e = elevation_deg * M_PI / 180.0;
-        eye = {distance * std::cos(a) * std::cos(e), distance * std::sin(e), distance * std::sin(a) * std::cos(e)};
-        forward = unit(V3{0, 0, 0} - eye);
+        eye = target + V3{distance * std::cos(a) * std::cos(e), distance * std::sin(e), distance * std::sin(a) * std::cos(e)};
+        forward = unit(target - eye);
         right = unit(cross(forward, V3{0, 1, 0}));
         up = cross(right, forward);
         tan_half = std::tan(22.5 * M_PI / 180.0);
