@@ -36,6 +36,9 @@ const ImVec4 WARNING_COLOUR(1.0f, 0.75f, 0.3f, 1.0f);
 constexpr const char* KEY_LINES[] = {
     "Left drag: move the goal on the ground",
     "Shift + left drag: move the goal up and down",
+    "Drag a ring: turn a robot's goal",
+    "Click a goal, or Tab: select a goal",
+    "R: goal turned as its effector is",
     "Right drag: orbit the camera",
     "Wheel: zoom",
     "S: one solver step",
