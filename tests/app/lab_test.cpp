@@ -11,6 +11,7 @@
 #include "app/scene.hpp"
 #include "kinematics/kinematics.hpp"
 #include "math/math.hpp"
+#include "scene/scene.hpp"
 #include "support/check_recorder.hpp"
 #include "support/temp_folder.hpp"
 
@@ -178,6 +179,47 @@ TEST_F(LabTest, CompareModeRunsEachOtherMethodOnItsOwnCopyChasingTheSameGoal) {
     EXPECT_EQ(methods, (std::vector<std::string>{"pinv", "dls"}));
     lab.set_compare(false);
     EXPECT_TRUE(lab.ghosts().empty());
+}
+
+// A ghost that came to rest short of an unreachable goal skips its solves, and still ends
+// bit for bit where solving every frame leaves the same method on its own copy of the scene;
+// the frame its goal moves, it solves again.
+TEST_F(LabTest, GhostsAtRestSkipTheirSolvesAndEndWhereSolvingEveryFrameWould) {
+    Lab lab;
+    lab.set_compare(true);
+    // The method alone on its own copy, solved every frame.
+    struct Reference {
+        std::unique_ptr<Scenes::Scene> scene;
+        std::unique_ptr<Brakel::Solvers::SolverBase> solver;
+    };
+    std::vector<Reference> references;
+    for (const App::Lab::Run& ghost : lab.ghosts())
+        references.push_back({Scenes::load_scene("demo").scene, Brakel::Solvers::make_solver(ghost.method)});
+    std::vector<int> resting(lab.ghosts().size(), 0);
+    // Out of reach on one side, then on the other.
+    for (const Vec3f& goal : {Vec3f(6.0f, 0.5f, 4.0f), Vec3f(-5.0f, 3.0f, -2.0f)}) {
+        App::effector->goal = goal;
+        for (int frame = 0; frame < 120; ++frame) {
+            lab.frame_step();
+            for (size_t i = 0; i < references.size(); ++i) {
+                Brakel::System& system = *references[i].scene->system;
+                references[i].scene->effectors[0]->goal = goal;
+                references[i].solver->solve(system, lab.iterations());
+                for (Brakel::JointBase* joint : system.joints) joint->update(1.0f);
+                const App::Lab::Run& ghost = lab.ghosts()[i];
+                // The frame the goal moved, every ghost solves.
+                if (frame == 0) EXPECT_GT(ghost.iterations, 0) << ghost.method;
+                if (ghost.iterations == 0) ++resting[i];
+            }
+        }
+        for (size_t i = 0; i < references.size(); ++i)
+            EXPECT_EQ(pose_of(lab.ghosts()[i].system()), pose_of(*references[i].scene->system))
+                << lab.ghosts()[i].method;
+    }
+    // Some methods come to rest for good, which is what the skip is for.
+    int methods_resting = 0;
+    for (int frames : resting) methods_resting += frames > 0 ? 1 : 0;
+    EXPECT_GE(methods_resting, 2);
 }
 
 TEST_F(LabTest, TheErrorHistoryKeepsTheLastFramesOldestFirst) {

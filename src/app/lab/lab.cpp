@@ -1,7 +1,9 @@
 #include "app/lab/lab.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 
 #include "app/app_state.hpp"
 #include "app/scene.hpp"
@@ -31,6 +33,37 @@ constexpr const char* CLASSIC_METHOD = "pinv";
 constexpr int MIN_ITERATIONS = 1;
 constexpr int MAX_ITERATIONS = 100;
 
+// A joint's four degrees of freedom, in the order scenes list them.
+std::array<const Brakel::JointBase::DOFBase*, 4> dofs_of(const Brakel::JointBase& joint) {
+    return {&joint.dof_x, &joint.dof_y, &joint.dof_z, &joint.dof_slide};
+}
+
+// Every degree of freedom's value and target, in joint order: all a solve starts from.
+std::vector<float> pose_of(const Brakel::System& system) {
+    std::vector<float> pose;
+    for (const Brakel::JointBase* joint : system.joints)
+        for (const Brakel::JointBase::DOFBase* dof : dofs_of(*joint)) {
+            pose.push_back(dof->value);
+            pose.push_back(dof->value_target);
+        }
+    return pose;
+}
+
+std::vector<Vec3f> goals_of(const std::vector<Brakel::Effector*>& effectors) {
+    std::vector<Vec3f> goals;
+    for (const Brakel::Effector* effector : effectors) goals.push_back(effector->goal);
+    return goals;
+}
+
+// Bit for bit: a settled ghost stays settled only while nothing at all has changed.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+bool same_bits(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3f)) == 0;
+}
+
 // The program's built-in chain as a scene record: the same System (borrowed), its effector,
 // its goal and its pose now, which is the rest pose as long as nothing has solved yet.
 std::unique_ptr<Scenes::Scene> borrow_builtin() {
@@ -42,12 +75,8 @@ std::unique_ptr<Scenes::Scene> borrow_builtin() {
             scene->effectors.push_back(effector);
             scene->initial_goals.push_back(effector->goal);
         }
-    for (Brakel::JointBase* joint : App::system->joints) {
-        scene->rest_values.push_back(joint->dof_x.value);
-        scene->rest_values.push_back(joint->dof_y.value);
-        scene->rest_values.push_back(joint->dof_z.value);
-        scene->rest_values.push_back(joint->dof_slide.value);
-    }
+    for (const Brakel::JointBase* joint : App::system->joints)
+        for (const Brakel::JointBase::DOFBase* dof : dofs_of(*joint)) scene->rest_values.push_back(dof->value);
     return scene;
 }
 
@@ -307,6 +336,11 @@ void Lab::step_run(Run& run) {
         run.iterations = was_there ? 0 : SOLVER_ITERATIONS;
     } else if (was_there) {
         run.iterations = 0;
+    } else if (&run != &primary_ && run.settled_iterations == iterations_ && !run.settled_pose.empty() &&
+               same_bits(run.settled_goals, goals_of(run.effectors())) &&
+               same_bits(run.settled_pose, pose_of(run.system()))) {
+        // A ghost that came to rest short of its goal and whose goal has not moved since.
+        run.iterations = 0;
     } else {
         Brakel::System& system = run.system();
         // The classic solver on a loaded scene runs as its equal, which returns a refusal
@@ -317,11 +351,20 @@ void Lab::step_run(Run& run) {
             classic = classic_equal();
             solver = classic.get();
         }
+        const bool ghost = &run != &primary_;
+        std::vector<float> before;
+        if (ghost) before = pose_of(system);
         const Brakel::Solvers::SolveOutcome outcome =
             solver->solve(system, run.solver == nullptr ? SOLVER_ITERATIONS : iterations_);
         run.iterations = outcome.iterations;
         run.refusal = outcome.refusal;
         for (Brakel::JointBase* joint : system.joints) joint->update(1.0f);
+        run.settled_pose.clear();
+        if (ghost && outcome.refusal.empty() && same_bits(before, pose_of(system))) {
+            run.settled_pose = std::move(before);
+            run.settled_goals = goals_of(run.effectors());
+            run.settled_iterations = iterations_;
+        }
     }
     run.solve_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     run.errors.resize(run.effectors().size());

@@ -11,6 +11,7 @@
 #include "kinematics/goal.hpp"
 #include "kinematics/robot/model.hpp"
 #include "kinematics/solvers/registry.hpp"
+#include "math/matrix.hpp"
 #include "scene/scene.hpp"
 #include "scene/urdf_reader.hpp"
 
@@ -43,6 +44,13 @@ struct Run {
     // Why the method would not take the scene in the last frame, in its own words; empty
     // while it solves.
     std::string refusal;
+    // A ghost whose last solve changed nothing, as it was left then: every degree of
+    // freedom's value and target, the goals and the iterations it was solved with. While all
+    // of them still hold, solving again would change nothing either (the methods draw nothing
+    // at random without a tolerance), so its frames skip the solve. Empty when not settled.
+    std::vector<float> settled_pose;
+    std::vector<Vec3f> settled_goals;
+    int settled_iterations = 0;
 
     // The chain scene's system (a robot run has none).
     Brakel::System& system() const;
