@@ -19,6 +19,9 @@
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/goal_rings.hpp"
 #include "app/lab/lab_frame.hpp"
+#include "app/my_frame.hpp"
+#include "graphics/objects/immediate.hpp"
+#include "graphics/shading/shader_program.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
@@ -320,6 +323,93 @@ TEST_F(LabFrameTest, CompareModeShowsEveryGhostInItsTint) {
         }
         EXPECT_GE(found, 20) << ghost.method << " is not on screen";
     }
+}
+
+// Ghosts drawn as the chain draws itself, one draw per face: where and in what colours the
+// batched ghosts must appear.
+class FaceByFaceGhostFrame : public LabFrame {
+protected:
+    void draw_scene_extras() override {
+        using Orvel::Shading::ShaderProgram;
+        for (const App::Lab::Run& ghost : lab().ghosts()) {
+            const Vec3f tint = App::Lab::ghost_tint(ghost.method);
+            Orvel::Objects::set_color_transform(Vec4f(0.0f, 0.0f, 0.0f, App::Lab::GHOST_ALPHA),
+                                                Vec4f(tint[0], tint[1], tint[2], 0.0f));
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            ShaderProgram::use(App::program_points);
+            ghost.system().draw_joint_points(App::program_points);
+            ghost.system().draw_rigid_points(App::program_points);
+            ShaderProgram::use(App::program_basic);
+            App::program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
+            glLineWidth(3.0f);
+            ghost.system().draw_rigid_lines(App::program_basic);
+            glLineWidth(1.0f);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            Orvel::Objects::reset_color_transform();
+        }
+    }
+};
+
+TEST_F(LabFrameTest, BatchedGhostsLookAsGhostsDrawnFaceByFace) {
+    Pixels pictures[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        if (kind == 1) {
+            close_frame();
+            App::destroy_scene();
+            App::build_scene();
+        }
+        open(kind == 0 ? new LabFrame() : new FaceByFaceGhostFrame());
+        // The methods one iteration apart from the rest pose stand apart (as in the test above);
+        // the shown chain starts there too, however many frames the window took to show.
+        App::Lab::Lab& lab = lab_frame->lab();
+        lab.set_compare(true);
+        lab.set_iterations(1);
+        lab.reset_pose();
+        App::effector->goal = Vec3f(-1.2f, 1.2f, 1.0f);
+        frames(1);
+        lab.paused = true;
+        pictures[kind] = iterate();
+    }
+    // Positions placed on the CPU instead of in the shader may round differently in the last
+    // bit, which can move an edge sample; the ghosts cover hundreds of pixels.
+    int differing = 0;
+    for (size_t at = 0; at < pictures[0].size(); at += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(pictures[0][at + c] - pictures[1][at + c]) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_LE(differing, 8);
+}
+
+// The panel's background is opaque: what lies under it does not show through.
+TEST_F(LabFrameTest, ThePanelHidesTheSceneUnderIt) {
+    open(new LabFrame(with_panel()));
+    lab_frame->lab().paused = true;
+    frames(2);
+    const Pixels before = iterate();
+    // The camera turns, so the grid and the chain move under the panel.
+    App::camera_angles[0] += 25.0f;
+    App::camera_angles[1] += 10.0f;
+    const Pixels after = iterate();
+    const App::Lab::ItemRect& panel = item("window");
+    int inside = 0, outside = 0;
+    for (int row = 0; row < 768; ++row)
+        for (int column = 0; column < 1024; ++column) {
+            const size_t at = (static_cast<size_t>(767 - row) * 1024 + column) * 4;
+            if (before[at] == after[at] && before[at + 1] == after[at + 1] && before[at + 2] == after[at + 2])
+                continue;
+            // The border, a pixel or two wide, is ImGui's translucent line.
+            if (row >= panel.top + 2 && row < panel.bottom - 2 && column >= panel.left + 2 && column < panel.right - 2)
+                ++inside;
+            else if (row < panel.top - 2 || row >= panel.bottom + 2 || column < panel.left - 2 || column >= panel.right + 2)
+                ++outside;
+        }
+    EXPECT_EQ(inside, 0) << "the scene shows through the panel";
+    EXPECT_GT(outside, 1000) << "the scene did not change, so the test shows nothing";
 }
 
 TEST_F(LabFrameTest, ABadScenePathTypedIntoThePanelShowsItsErrorAndKeepsTheScene) {

@@ -94,6 +94,36 @@ void sample_font_unfiltered(const ImGuiIO& io) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
+// Fills the backgrounds of ImGui's ordinary windows (not popups, tooltips or child windows),
+// opaque in `colour`, with scissored clears, which ImGui then draws over: the software renderer
+// spends much of the panel's cost blending and texturing its whole rectangle, and a clear costs
+// a fraction of that. Windows are ordered back to front, and only ordinary windows lie under
+// the others, so filling them all before ImGui draws anything keeps the order.
+void fill_window_backgrounds(const ImGuiContext& context, const float colour[3], int framebuffer_height) {
+    GLfloat clear_colour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(colour[0], colour[1], colour[2], 1.0f);
+    constexpr ImGuiWindowFlags NOT_ORDINARY = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
+                                              ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoBackground;
+    for (const ImGuiWindow* window : context.Windows) {
+        if (!window->WasActive || window->Hidden || window->Collapsed || (window->Flags & NOT_ORDINARY)) continue;
+        // Below the title bar, which ImGui draws opaque itself; scissor rows count from the bottom.
+        const float top = window->Pos.y + window->TitleBarHeight();
+        const int x0 = static_cast<int>(window->Pos.x), x1 = static_cast<int>(window->Pos.x + window->Size.x);
+        const int y0 = static_cast<int>(top), y1 = static_cast<int>(window->Pos.y + window->Size.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, framebuffer_height - y1, x1 - x0, y1 - y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 ImGuiBridge::~ImGuiBridge() {
@@ -122,6 +152,13 @@ void ImGuiBridge::start() {
         return bridge->clipboard_.c_str();
     };
     ImGui::StyleColorsDark();
+    // Ordinary windows get their background from fill_window_backgrounds, opaque; with no
+    // alpha ImGui adds no rectangle of its own for it.
+    ImGuiStyle& style = ImGui::GetStyle();
+    window_background_[0] = style.Colors[ImGuiCol_WindowBg].x;
+    window_background_[1] = style.Colors[ImGuiCol_WindowBg].y;
+    window_background_[2] = style.Colors[ImGuiCol_WindowBg].z;
+    style.Colors[ImGuiCol_WindowBg].w = 0.0f;
     font_file_ = load_font(io);
     // The renderer fetches its own OpenGL entry points (ImGui's small gl3w loader, through
     // libGL's glXGetProcAddress) beside GLEW's; both resolve to the same driver functions in
@@ -231,6 +268,7 @@ void ImGuiBridge::new_frame(int width, int height, float seconds) {
 
 void ImGuiBridge::render() {
     ImGui::Render();
+    fill_window_backgrounds(*context_, window_background_, static_cast<int>(ImGui::GetIO().DisplaySize.y));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

@@ -76,6 +76,7 @@ private:
     std::string clipboard_;  // what ImGui last read from the clipboard, kept while it reads
     std::string font_file_;
     bool font_unfiltered_ = false;  // the font atlas set to unfiltered sampling
+    float window_background_[3] = {};  // the style's window background, drawn opaque by the bridge
 };
 
 }  // namespace App::Lab

@@ -1,6 +1,7 @@
 #include "graphics/objects/immediate.hpp"
 
 #include "base/check.hpp"
+#include "graphics/objects/face_batch.hpp"
 #include "graphics/shading/shader_program.hpp"
 
 namespace Orvel::Objects {
@@ -17,6 +18,18 @@ void draw_face() {
     Shading::ShaderProgram* program = Shading::current_program;
     check(program != nullptr, "Cannot draw immediate-mode vertices without a current shader program!");
     if (program == nullptr) return;
+    if (state.recording != nullptr) {
+        FaceBatch& batch = *state.recording;
+        if (state.vertices_per_face == 4) {
+            const Vertex first[3] = {state.face[0], state.face[1], state.face[2]};
+            const Vertex second[3] = {state.face[0], state.face[2], state.face[3]};
+            batch.add(first, 3, program->matrix_M);
+            batch.add(second, 3, program->matrix_M);
+        } else {
+            batch.add(state.face, state.vertices_per_face, program->matrix_M);
+        }
+        return;
+    }
     if (state.vertices_per_face == 4) {
         // Quads are not drawable in a core profile: split into (0, 1, 2) and (0, 2, 3).
         const Vertex first[3] = {state.face[0], state.face[1], state.face[2]};
@@ -55,6 +68,8 @@ void set_color_transform(const Vec4f& scale, const Vec4f& offset) {
     for (int i = 0; i < 4; ++i)
         if (scale[i] != 1.0f || offset[i] != 0.0f) state.color_transformed = true;
 }
+
+void record_faces(FaceBatch* batch) { state.recording = batch; }
 
 void reset_color_transform() { set_color_transform(Vec4f{1.0f, 1.0f, 1.0f, 1.0f}, Vec4f{0.0f, 0.0f, 0.0f, 0.0f}); }
 

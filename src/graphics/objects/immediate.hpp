@@ -5,6 +5,8 @@
 
 namespace Orvel::Objects {
 
+class FaceBatch;
+
 // Immediate-mode drawing: begin a run of faces, send vertices one at a time, end the run.
 // Each face is drawn with the current shader program as soon as its last vertex arrives;
 // strips are drawn face by face, carrying the shared vertices over to the next face.
@@ -31,6 +33,10 @@ void vertex(const Vec3f& position);
 // Closes the run; an unfinished face and carried-over strip vertices are dropped.
 void end();
 
+// From now on finished faces go into `batch` (placed with the current program's model
+// matrix) instead of being drawn one by one, until record_faces(nullptr); see FaceBatch.
+void record_faces(FaceBatch* batch);
+
 // The library-wide drawing state, readable for inspection.
 struct ImmediateState {
     int vertices_per_face = -1;  // -1 while no run is open
@@ -42,6 +48,7 @@ struct ImmediateState {
     Vec4f tangent{0.0f, 0.0f, 0.0f, 0.0f};
     Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
     bool color_transformed = false;  // false while the colour transform is the identity
+    FaceBatch* recording = nullptr;  // where finished faces go instead of drawing; null: drawn
     Vec4f color_scale{1.0f, 1.0f, 1.0f, 1.0f};
     Vec4f color_offset{0.0f, 0.0f, 0.0f, 0.0f};
 };
