@@ -18,6 +18,11 @@
 //
 // Run on the software renderer with a fresh shader cache to include the cold-start case:
 //   MESA_SHADER_CACHE_DIR=$(mktemp -d) LIBGL_ALWAYS_SOFTWARE=1 build/bench/app/lab_loop_bench --xtest
+// --only lab (or plain) runs only that half of part 2, whose instructions a profiler then
+// counts without the machine's load in them (llvmpipe rasterising in the calling thread):
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --toggle-collect='*measure_split*'
+//     build/bench/app/lab_loop_bench --seconds 0 --iterations 20 --only lab
+// (one command line).
 #include <GL/glew.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -249,20 +254,26 @@ void print_split(const char* name, const Split& s) {
                 median(s.draw), median(s.present), median(s.total), 1000.0 / median(s.total), median(s.cpu));
 }
 
-// The lab as set up and the plain loop (panel hidden, compare mode off), alternating.
-void measure_side_by_side(App::Lab::LabFrame& frame, int iterations, bool panel, bool compare) {
+// The lab as set up and the plain loop (panel hidden, compare mode off), alternating; `only`
+// ("lab" or "plain", for a profiler's instruction counts) leaves the other out.
+void measure_side_by_side(App::Lab::LabFrame& frame, int iterations, bool panel, bool compare,
+                          const std::string& only) {
     Split lab, plain;
     int step = 0;
     drag_step(frame, step);
     send(frame, Sarn::MessageKind::LeftDown);
     const int block = std::max(1, iterations / BLOCKS);
     for (int b = 0; b < BLOCKS; ++b) {
-        frame.set_panel_shown(panel);
-        frame.lab().set_compare(compare);
-        measure_split(frame, block, step, lab);
-        frame.set_panel_shown(false);
-        frame.lab().set_compare(false);
-        measure_split(frame, block, step, plain);
+        if (only != "plain") {
+            frame.set_panel_shown(panel);
+            frame.lab().set_compare(compare);
+            measure_split(frame, block, step, lab);
+        }
+        if (only != "lab") {
+            frame.set_panel_shown(false);
+            frame.lab().set_compare(false);
+            measure_split(frame, block, step, plain);
+        }
     }
     send(frame, Sarn::MessageKind::LeftUp);
     frame.set_panel_shown(panel);
@@ -272,10 +283,11 @@ void measure_side_by_side(App::Lab::LabFrame& frame, int iterations, bool panel,
                 block * BLOCKS, BLOCKS);
     std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s\n", "loop", "messages", "solve", "draw", "present", "total", "fps",
                 "cpu");
-    print_split("lab", lab);
-    print_split("plain", plain);
-    std::printf("lab / plain: total %.2f, cpu %.2f\n", median(lab.total) / median(plain.total),
-                median(lab.cpu) / median(plain.cpu));
+    if (!lab.total.empty()) print_split("lab", lab);
+    if (!plain.total.empty()) print_split("plain", plain);
+    if (only.empty())
+        std::printf("lab / plain: total %.2f, cpu %.2f\n", median(lab.total) / median(plain.total),
+                    median(lab.cpu) / median(plain.cpu));
 }
 
 }  // namespace
@@ -284,7 +296,7 @@ int main(int argc, char** argv) {
     int seconds = 60;
     int iterations = 300;
     bool xtest = false;
-    std::string scene;
+    std::string scene, only;
     App::Lab::LabOptions lab;
     lab.panel = true;
     lab.compare = true;
@@ -293,13 +305,14 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) scene = argv[++i];
         else if (std::strcmp(argv[i], "--xtest") == 0) xtest = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         // Either half alone, to see what each costs.
         else if (std::strcmp(argv[i], "--no-panel") == 0) lab.panel = false;
         else if (std::strcmp(argv[i], "--no-compare") == 0) lab.compare = false;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--iterations N] [--scene NAME|FILE] [--xtest] [--no-panel] "
-                         "[--no-compare]\n",
+                         "[--no-compare] [--only lab|plain]\n",
                          argv[0]);
             return 2;
         }
@@ -334,7 +347,7 @@ int main(int argc, char** argv) {
             measure_capped(*frame, seconds);
         }
     }
-    if (status == 0 && iterations > 0) measure_side_by_side(*frame, iterations, panel, compare);
+    if (status == 0 && iterations > 0) measure_side_by_side(*frame, iterations, panel, compare, only);
 
     App::stop_graphics(frame);
     App::stop_platform();

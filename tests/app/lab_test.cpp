@@ -208,7 +208,9 @@ TEST_F(LabTest, GhostsAtRestSkipTheirSolvesAndEndWhereSolvingEveryFrameWould) {
                 for (Brakel::JointBase* joint : system.joints) joint->update(1.0f);
                 const App::Lab::Run& ghost = lab.ghosts()[i];
                 // The frame the goal moved, every ghost solves.
-                if (frame == 0) EXPECT_GT(ghost.iterations, 0) << ghost.method;
+                if (frame == 0) {
+                    EXPECT_GT(ghost.iterations, 0) << ghost.method;
+                }
                 if (ghost.iterations == 0) ++resting[i];
             }
         }
