@@ -19,9 +19,11 @@
 #include "app/lab/ghost_tints.hpp"
 #include "app/lab/goal_rings.hpp"
 #include "app/lab/lab_frame.hpp"
+#include "app/lab/robot_renderer.hpp"
 #include "app/my_frame.hpp"
 #include "graphics/objects/immediate.hpp"
 #include "graphics/shading/shader_program.hpp"
+#include "scene/robot_scene.hpp"
 #include "kinematics/joint.hpp"
 #include "kinematics/solvers/registry.hpp"
 #include "kinematics/system.hpp"
@@ -614,6 +616,120 @@ TEST_F(LabFrameTest, ALongPathErrorLeavesTheControlsInThePanel) {
     EXPECT_LE(error.bottom - error.top, 120.0f) << "the error takes the panel";
     const App::Lab::ItemRect& panel = item("window");
     EXPECT_LE(item("compare").bottom, panel.bottom) << "the controls below the error left the panel";
+}
+
+// The robot's picture, worked out from its model and an independent camera: the camera set
+// by the window (its angles, distance and target) as orbit_camera_model.hpp projects, the
+// robot where its model's forward kinematics puts it.
+OrbitCameraModel camera_of(const App::MyFrame& frame) {
+    const Vec3f& t = frame.camera_target;
+    return OrbitCameraModel(App::camera_angles[0], App::camera_angles[1], App::camera_distance, frame.size.width,
+                            frame.size.height, V3{t[0], t[1], t[2]});
+}
+
+V3 v3(const Eigen::Vector3d& p) { return {p.x(), p.y(), p.z()}; }
+
+// Every bundled robot, shown in one window in turn, stands whole in the view: each link's frame
+// and each visual's centre project inside the window, and the robot is not lost in it (its
+// picture at least a third of the window's height or width).
+TEST_F(LabFrameTest, TheCameraFramesEveryBundledRobot) {
+    open(new LabFrame());
+    App::Lab::Lab& lab = lab_frame->lab();
+    lab.paused = true;
+    const std::vector<std::string> robots = Scenes::bundled_robot_names();
+    ASSERT_GE(robots.size(), 5u);
+    for (const std::string& name : robots) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(lab.open_scene(name), "");
+        frames(1);
+        const OrbitCameraModel camera = camera_of(*frame);
+        std::vector<Eigen::Vector3d> points;
+        for (size_t link = 0; link < lab.robot()->model.links.size(); ++link)
+            points.push_back(lab.link_frame(lab.primary(), static_cast<int>(link)).translation());
+        for (const Scenes::Visual& visual : lab.robot()->visuals)
+            points.push_back((lab.link_frame(lab.primary(), visual.link) * visual.origin).translation());
+        double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+        for (const Eigen::Vector3d& p : points) {
+            double wx = 0, wy = 0;
+            camera.project(v3(p), wx, wy);
+            left = std::min(left, wx);
+            right = std::max(right, wx);
+            bottom = std::min(bottom, wy);
+            top = std::max(top, wy);
+        }
+        EXPECT_GE(left, 0.0);
+        EXPECT_LE(right, frame->size.width);
+        EXPECT_GE(bottom, 0.0);
+        EXPECT_LE(top, frame->size.height);
+        EXPECT_GE(std::max((top - bottom) / frame->size.height, (right - left) / frame->size.width), 1.0 / 3.0);
+        // The zoom's limits scale with the robot: from inside its size to well beyond it.
+        EXPECT_LT(frame->min_camera_distance, App::camera_distance);
+        EXPECT_GT(frame->max_camera_distance, App::camera_distance);
+    }
+    // A chain scene gets the demo's camera back.
+    ASSERT_EQ(lab.open_scene("arm"), "");
+    frames(1);
+    EXPECT_EQ(frame->camera_target, Vec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(frame->max_camera_distance, App::MAX_CAMERA_DISTANCE);
+}
+
+// A robot drawn as solids: where its link's middle projects, the picture shows the links'
+// shade (their colour, lit), not the background; in compare mode every other method's robot
+// shows somewhere in its own tint.
+TEST_F(LabFrameTest, TheRobotIsDrawnInItsShadeAndItsGhostsInTheirTints) {
+    // One long link and nothing else to draw there: no visuals, one joint.
+    TempFolder folder("lab_frame_gl_test");
+    ASSERT_TRUE(folder.ready());
+    std::ofstream(folder.path("pole.urdf")) << R"(<?xml version="1.0"?><robot name="pole"><link name="a"/><link name="b"/>
+      <joint name="j" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0.3 0 0.6"/><axis xyz="0 1 0"/>
+      <limit lower="-1" upper="1" effort="1" velocity="1"/></joint></robot>)";
+    open(new LabFrame());
+    App::Lab::Lab& lab = lab_frame->lab();
+    ASSERT_EQ(lab.open_scene(folder.path("pole.urdf")), "");
+    lab.paused = true;
+    frames(1);
+    const Eigen::Vector3d middle =
+        0.5 * (lab.link_frame(lab.primary(), 0).translation() + lab.link_frame(lab.primary(), 1).translation());
+    Pixels picture = iterate();
+    double wx = 0, wy = 0;
+    camera_of(*frame).project(v3(middle), wx, wy);
+    const size_t at = (static_cast<size_t>(wy) * frame->size.width + static_cast<size_t>(wx)) * 4;
+    const float* link = App::Lab::RobotRenderer::LINK_RGB;
+    // Lit between its ambient floor and full light, in the link colour's proportions.
+    EXPECT_GE(picture[at + 2], 0.3 * link[2] * 255) << "background where the link stands";
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(picture[at + c] / (picture[at + 2] + 1e-9), link[c] / link[2], 0.06) << "channel " << c;
+
+    // The Panda's methods apart: two iterations each toward a pose far from the rest.
+    ASSERT_EQ(lab.open_scene("panda"), "");
+    const Brakel::Robot::Model& model = lab.robot()->model;
+    lab.set_compare(true);
+    lab.set_iterations(1);
+    Brakel::Robot::Data far(model);
+    far.q = model.middle_configuration();
+    for (int i = 0; i < model.nq; ++i) far.q[i] = 0.5 * (far.q[i] + model.joint_of(i).upper);
+    Brakel::Robot::forward_kinematics(model, far);
+    const Eigen::Isometry3d goal = App::Lab::Lab::robot_placement() * far.link_world[lab.robot()->tips[0].link];
+    lab.goal(0).position = goal.translation();
+    lab.goal(0).orientation = Eigen::Quaterniond(goal.linear());
+    lab.single_step();
+    lab.single_step();
+    picture = iterate();
+    for (const App::Lab::Run& ghost : lab.ghosts()) {
+        // A ghost over the background: its tint at the ghosts' opacity, lit.
+        const Vec3f tint = App::Lab::ghost_tint(ghost.method);
+        const double tint_length = std::sqrt(tint[0] * tint[0] + tint[1] * tint[1] + tint[2] * tint[2]);
+        int found = 0;
+        for (size_t p = 0; p < picture.size(); p += 4) {
+            const double rgb[3] = {double(picture[p]), double(picture[p + 1]), double(picture[p + 2])};
+            const double length = std::sqrt(rgb[0] * rgb[0] + rgb[1] * rgb[1] + rgb[2] * rgb[2]);
+            if (length < 40.0) continue;
+            double off = 0.0;
+            for (int c = 0; c < 3; ++c) off += std::fabs(rgb[c] / length - tint[c] / tint_length);
+            if (off < 0.06) ++found;
+        }
+        EXPECT_GE(found, 50) << ghost.method << " is not on screen in its tint";
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 constexpr double LINK_RADIUS_PER_SIZE = 0.035;
 constexpr double MIN_LINK_RADIUS = 0.002;
 // Share of the narrower field of view the framed sphere fills.
-constexpr double FILLED = 0.85;
+constexpr double FILLED = 0.95;
 // The zoom goes in until the sphere is this many radii wide on screen, and out to this many
 // framing distances.
 constexpr double CLOSEST_IN_RADII = 1.2;
