@@ -1,7 +1,8 @@
 // Frame rate of the lab window at its heaviest: the panel shown and compare mode on with every
 // method on the demo's chain (or --scene), while the goal is dragged round a circle on the
 // ground without pause (the left button held, the pointer moving every frame), so every method
-// solves every frame and the picking pass runs.
+// solves every frame and the picking pass runs. A robot's pose goals are also turned every
+// frame, by the benchmark itself, as dragging a goal's ring would turn them.
 //
 // Measures, on the display in DISPLAY:
 //   1. the capped loop for --seconds seconds: frames in every whole wall-clock second, their
@@ -85,13 +86,36 @@ void drag_step(App::Lab::LabFrame& frame, int i) {
          DRAG_CENTRE_Y + static_cast<int>(0.5 * DRAG_RADIUS * std::sin(angle)));
 }
 
+// A robot's goals turned a little every frame as a ring drag turns them, swinging up to half a
+// radian either way about the window's vertical once every DRAG_PERIOD frames, from the
+// orientations they had when the turning began; a chain's goals have no orientation.
+class GoalTurner {
+public:
+    void step(App::Lab::Lab& lab) {
+        if (lab.robot() == nullptr) return;
+        if (start_.size() != lab.goals().size()) {
+            start_.clear();
+            for (const Brakel::Goal& goal : lab.goals()) start_.push_back(goal.orientation);
+        }
+        const double angle = 0.5 * std::sin(TWO_PI * (frame_++ % DRAG_PERIOD) / DRAG_PERIOD);
+        for (size_t k = 0; k < start_.size(); ++k)
+            lab.goal(static_cast<int>(k)).orientation = Eigen::AngleAxisd(angle, Eigen::Vector3d::UnitY()) * start_[k];
+    }
+
+private:
+    std::vector<Eigen::Quaterniond> start_;
+    int frame_ = 0;
+};
+GoalTurner turner;
+
 // `first` names what the first frame's time counts from.
 void print_capped(App::Lab::LabFrame& frame, const FrameLoop::CappedRun& run, int seconds, const char* how,
                   const char* first, int solving_frames) {
     const double worst = *std::min_element(run.per_second.begin(), run.per_second.end());
-    std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged %s: median %.1f fps, worst second %.0f fps\n",
-                seconds, frame.panel_shown() ? "shown" : "hidden",
-                frame.lab().ghosts().size(), how, median(run.per_second), worst);
+    std::printf("capped loop, %d s, panel %s, %zu ghosts, goal dragged %s%s: median %.1f fps, worst second %.0f fps\n",
+                seconds, frame.panel_shown() ? "shown" : "hidden", frame.lab().ghosts().size(), how,
+                frame.lab().robot() != nullptr ? " and turned every frame by the benchmark" : "", median(run.per_second),
+                worst);
     std::printf("  first frame %.0f ms after %s; the shown method solved in %d of %d frames; frames per second:",
                 run.first_frame_ms, first, solving_frames, run.iterations);
     for (double f : run.per_second) std::printf(" %.0f", f);
@@ -106,6 +130,7 @@ void measure_capped(App::Lab::LabFrame& frame, int seconds) {
     int solving_frames = 0;
     const FrameLoop::CappedRun run = FrameLoop::run_capped(seconds, [&] {
         drag_step(frame, i++);
+        turner.step(frame.lab());
         Sarn::process_messages();
         frame.lab().frame_step();
         if (frame.lab().primary().iterations > 0) ++solving_frames;
@@ -184,6 +209,7 @@ bool measure_capped_xtest(App::Lab::LabFrame& frame, int seconds) {
     int frames = 0, second = 1, solving_frames = 0;
     App::Lab::LoopLimits limits;
     limits.after_present = [&] {
+        turner.step(frame.lab());
         const Clock::time_point now = Clock::now();
         if (!pressed) {
             pressed = frame.input->mouse_left;
@@ -230,6 +256,7 @@ struct Split {
 void measure_split(App::Lab::LabFrame& frame, int iterations, int& step, Split& split) {
     for (int i = 0; i < iterations; ++i) {
         drag_step(frame, step++);
+        turner.step(frame.lab());
         const double c0 = process_cpu_ms();
         const Clock::time_point t0 = Clock::now();
         Sarn::process_messages();

@@ -149,11 +149,16 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // A ghost in the opaque robot's pose lies at its depth; pushed back a little it stays
+    // behind it instead of striping through it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 4.0f);
     for (Batch* batch : batches) {
         if (batch->ghosts.empty() || batch->mesh == nullptr) continue;
         batch->mesh->draw(batch->ghosts.data(), static_cast<int>(batch->ghosts.size()));
         ++draws;
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
