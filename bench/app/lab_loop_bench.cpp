@@ -331,6 +331,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) scene = argv[++i];
+        // The shown method; the classic one cannot take a robot beyond 8 joints (the torso).
+        else if (std::strcmp(argv[i], "--solver") == 0 && i + 1 < argc) lab.solver = argv[++i];
         else if (std::strcmp(argv[i], "--xtest") == 0) xtest = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         // Either half alone, to see what each costs.
@@ -338,7 +340,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--no-compare") == 0) lab.compare = false;
         else {
             std::fprintf(stderr,
-                         "usage: %s [--seconds N] [--iterations N] [--scene NAME|FILE] [--xtest] [--no-panel] "
+                         "usage: %s [--seconds N] [--iterations N] [--scene NAME|FILE] [--solver NAME] [--xtest] [--no-panel] "
                          "[--no-compare] [--only lab|plain]\n",
                          argv[0]);
             return 2;
