@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/comma_list.hpp"
 #include "kinematics/solvers/registry.hpp"
 
 namespace App {
@@ -12,12 +13,6 @@ namespace {
 
 // Frames beyond a day at 60 frames a second are a typo, not a plan.
 constexpr long MAX_FRAMES = 60L * 60 * 60 * 24;
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
 
 // A whole number in [1, MAX_FRAMES] written in decimal, or -1.
 long parse_frames(const std::string& text) {
@@ -80,7 +75,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& arguments,
             options.tips = value;
         } else if (option == "--solver") {
             if (std::find(solver_names.begin(), solver_names.end(), value) == solver_names.end()) {
-                result.error = "unknown solver '" + value + "' (one of: " + joined(solver_names) + ")";
+                result.error = "unknown solver '" + value + "' (one of: " + join_comma_list(solver_names) + ")";
                 return result;
             }
             options.solver = value;
@@ -118,7 +113,7 @@ std::string usage_text(const std::string& program) {
            "  --scene NAME|FILE    a bundled scene (demo, arm, snake, tree), a bundled robot (panda,\n"
            "                       iiwa14, ur5e, irb120, torso), a scene file or a URDF file\n"
            "  --tips A,B           the robot's links that goals pull on [the robot's own]\n"
-           "  --solver NAME        the solving method: " + joined(Brakel::Solvers::solver_names()) + "\n"
+           "  --solver NAME        the solving method: " + join_comma_list(Brakel::Solvers::solver_names()) + "\n"
            "  --panel              start with the control panel shown (H or F1 toggles it)\n"
            "  --compare            solve with every method at once, the others drawn as ghosts\n"
            "  --screenshot FILE    after the last frame, save the window's picture as PNG\n"

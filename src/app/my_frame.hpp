@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/virtual_keys.hpp"
 #include "math/math.hpp"
 #include "platform/frame_base.hpp"
 
@@ -121,10 +122,6 @@ constexpr int FBO_COLOR_INDEX = 0;
 constexpr int FBO_COLOR_INDEX = 1;
 #endif
 
-// Key codes the frame reacts to (the platform reports Windows virtual-key codes).
-constexpr int KEY_SHIFT = 16;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_S = 83;
 
 // Camera zoom per wheel notch: away from the user zooms in, toward the user out by the
 // float nearest to 1 / 0.9.

@@ -15,3 +15,10 @@ inline std::vector<std::string> split_comma_list(const std::string& text) {
     }
     return items;
 }
+
+// {"A", "B"} as "A, B", as messages list names.
+inline std::string join_comma_list(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/comma_list.hpp"
 #include "kinematics/solvers/registry.hpp"
 
 namespace Lab {
@@ -81,9 +82,7 @@ std::string parse_solver(const std::string& item, const std::vector<std::string>
     out.axes = colon == std::string::npos ? std::string() : item.substr(colon + 1);
     if (out.name.empty()) return "--solvers: empty solver name in the list";
     if (std::find(known.begin(), known.end(), out.name) == known.end()) {
-        std::string names;
-        for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
-        return "--solvers: unknown solver '" + out.name + "' (known: " + names + ")";
+        return "--solvers: unknown solver '" + out.name + "' (known: " + join_comma_list(known) + ")";
     }
     if (colon == std::string::npos) return "";
     if (out.axes != "exact" && out.axes != "rotated")
@@ -197,11 +196,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments,
 
 namespace {
 
-std::string method_list() {
-    std::string names;
-    for (const std::string& name : Brakel::Solvers::solver_names()) names += (names.empty() ? "" : ", ") + name;
-    return names;
-}
+std::string method_list() { return join_comma_list(Brakel::Solvers::solver_names()); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/comma_list.hpp"
 #include "scene/file_text.hpp"
 #include "scene/json_reader.hpp"
 
@@ -29,12 +30,6 @@ std::vector<std::string> stems_in(const std::string& folder, const std::string& 
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-    return out;
 }
 
 RobotLoadResult robot_error(const std::string& message) {
@@ -121,7 +116,7 @@ RobotLoadResult load_robot(const std::string& name_or_path, const std::vector<st
         return load_robot_file(name_or_path, tips);
     const std::vector<std::string> names = bundled_robot_names();
     if (!contains(names, name_or_path))
-        return robot_error(name_or_path + ": no bundled robot of that name (bundled: " + joined(names) + ", in " +
+        return robot_error(name_or_path + ": no bundled robot of that name (bundled: " + join_comma_list(names) + ", in " +
                            robots_dir() + ")");
     RobotLoadResult result = load_robot_file(robots_dir() + "/" + name_or_path + ".json", tips);
     return result;
@@ -150,8 +145,8 @@ AnyScene load_any_scene(const std::string& name_or_path, const std::vector<std::
         const std::vector<std::string> robots = bundled_robot_names();
         if (contains(chains, name_or_path)) return take_chain(load_scene(name_or_path));
         if (contains(robots, name_or_path)) return take_robot(load_robot(name_or_path, tips));
-        any.error = Json::one_line(name_or_path + ": no bundled scene or robot of that name (scenes: " + joined(chains) +
-                                   "; robots: " + joined(robots) + "; in " + bundled_scene_dir() + ")");
+        any.error = Json::one_line(name_or_path + ": no bundled scene or robot of that name (scenes: " + join_comma_list(chains) +
+                                   "; robots: " + join_comma_list(robots) + "; in " + bundled_scene_dir() + ")");
         return any;
     }
     // A JSON file: one key tells a robot scene from a chain scene; text that is not a JSON

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/comma_list.hpp"
 #include "scene/file_text.hpp"
 #include "scene/json_reader.hpp"
 #include "scene/scene.hpp"
@@ -15,12 +16,6 @@ namespace fs = std::filesystem;
 
 bool is_path(const std::string& name_or_path) {
     return name_or_path.find('/') != std::string::npos || ends_with(name_or_path, ".json");
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-    return out;
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ LoadResult load_scene(const std::string& name_or_path) {
         const std::vector<std::string> names = bundled_scene_names();
         if (std::find(names.begin(), names.end(), name_or_path) == names.end()) {
             LoadResult result;
-            result.error = Json::one_line(name_or_path + ": no bundled scene of that name (bundled: " + joined(names) +
+            result.error = Json::one_line(name_or_path + ": no bundled scene of that name (bundled: " + join_comma_list(names) +
                                           ", in " + bundled_scene_dir() + ")");
             return result;
         }

@@ -10,16 +10,11 @@
 #include "demo_chain.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
+#include "support/float_checks.hpp"
 
 namespace {
 
 using namespace Brakel;
-
-uint32_t bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 // Bit patterns, so that NaN compares equal to NaN and 0 differs from -0.
 void expect_same_bits(const float* actual, const float* expected, int count, const char* what, int step) {

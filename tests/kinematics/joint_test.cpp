@@ -4,16 +4,13 @@
 #include "demo_chain.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
+#include "support/float_checks.hpp"
 
 namespace {
 
 using namespace Brakel;
 
 constexpr float HALF_PI = 1.5707963267948966f;
-
-void expect_near(const Vec3f& actual, const Vec3f& expected, float tolerance) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
-}
 
 // A root body and one body above it, joined at (0, 0.5, 0).
 struct TwoBodies {

@@ -4,14 +4,11 @@
 #include "demo_chain.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
+#include "support/float_checks.hpp"
 
 namespace {
 
 using namespace Brakel;
-
-void expect_near(const Vec3f& actual, const Vec3f& expected, float tolerance) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
-}
 
 struct Targets {
     float x, y, z, slide;

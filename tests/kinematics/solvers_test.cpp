@@ -14,6 +14,7 @@
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
 #include "test_chains.hpp"
+#include "support/float_checks.hpp"
 
 namespace {
 
@@ -23,12 +24,6 @@ using Solvers::Axes;
 using Solvers::make_solver;
 using Solvers::solver_names;
 using Solvers::SolveReport;
-
-uint32_t bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 void expect_same_bits(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;

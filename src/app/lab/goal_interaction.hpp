@@ -54,8 +54,7 @@ private:
 // A goal is picked within this many pixels of its centre on screen.
 constexpr double GOAL_PICK_PIXELS = 12.0;
 
-// Keys the goals answer to.
-constexpr int KEY_TAB = 9;
+// The key that puts the selected goal's orientation back (Tab selects the next goal).
 constexpr int KEY_R = 82;
 
 }  // namespace App::Lab

@@ -23,9 +23,6 @@ namespace {
 
 using namespace Sarn::Input::Events;
 
-constexpr int KEY_CONTROL = 17;
-constexpr int KEY_ALT = 18;
-
 // The wheel event carries 120 x 120 per notch; ImGui counts notches.
 float notches(std::int32_t amount) { return amount > 0 ? 1.0f : amount < 0 ? -1.0f : 0.0f; }
 

@@ -8,7 +8,7 @@
 namespace Brakel::Solvers {
 
 namespace {
-enum { LAMBDA, CLAMP };
+enum { DLS_LAMBDA, DLS_CLAMP };
 }
 
 DampedLeastSquaresSolver::DampedLeastSquaresSolver() {
@@ -22,8 +22,8 @@ void DampedLeastSquaresSolver::iterate(KinematicChain& chain) {
     Eigen::MatrixXd J;
     Eigen::VectorXd e;
     if (!build_dense(chain, axes, J, e)) return;
-    clamp_errors(chain, e, parameter(CLAMP));
-    const double lambda = parameter(LAMBDA);
+    clamp_errors(chain, e, parameter(DLS_CLAMP));
+    const double lambda = parameter(DLS_LAMBDA);
     const Eigen::VectorXd step = step_within_limits(chain, J, e, [lambda](const Eigen::MatrixXd& J, const Eigen::VectorXd& e) {
         // lambda > 0 makes J J^T + lambda^2 I positive definite, whatever J.
         Eigen::MatrixXd A = J * J.transpose();

@@ -12,7 +12,7 @@ namespace Brakel::Solvers {
 
 namespace {
 
-enum { GAMMA_MAX, CLAMP };
+enum { SDLS_GAMMA_MAX, SDLS_CLAMP };
 
 constexpr float QUARTER_PI = 0.785398163f;
 
@@ -85,8 +85,8 @@ void SelectivelyDampedSolver::iterate(KinematicChain& chain) {
     Eigen::MatrixXd J;
     Eigen::VectorXd e;
     if (!build_dense(chain, axes, J, e) || J.cols() == 0) return;
-    clamp_errors(chain, e, parameter(CLAMP));
-    const double gamma_max = parameter(GAMMA_MAX);
+    clamp_errors(chain, e, parameter(SDLS_CLAMP));
+    const double gamma_max = parameter(SDLS_GAMMA_MAX);
     const Eigen::VectorXd step = step_within_limits(chain, J, e, [gamma_max](const Eigen::MatrixXd& J, const Eigen::VectorXd& e) {
         return selectively_damped_step(J, e, gamma_max);
     });
