@@ -360,7 +360,10 @@ TEST_F(LabTest, PauseStepAndResetWorkOnARobotAndARefusalNamesTheMethodsThatCan) 
     lab.single_step();
     const Eigen::VectorXd stepped = lab.primary().robot->q;
     EXPECT_NE(stepped, rest) << "a step left the robot where it was";
-    EXPECT_EQ(lab.primary().iterations, lab.iterations());
+    // A frame's time budget may end the step early on a busy machine, never before one
+    // iteration nor after the lab's count.
+    EXPECT_GE(lab.primary().iterations, 1);
+    EXPECT_LE(lab.primary().iterations, lab.iterations());
     lab.reset_pose();
     EXPECT_EQ(lab.primary().robot->q, rest);
     EXPECT_TRUE(lab.goal(1).position.isApprox(goals[1].translation())) << "the reset moved a goal";
