@@ -122,7 +122,6 @@ constexpr int FBO_COLOR_INDEX = 0;
 constexpr int FBO_COLOR_INDEX = 1;
 #endif
 
-
 // Camera zoom per wheel notch: away from the user zooms in, toward the user out by the
 // float nearest to 1 / 0.9.
 constexpr float ZOOM_IN = 0.9f;

@@ -22,6 +22,10 @@ constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
 constexpr int KEY_INSERT = 45;
 constexpr int KEY_DELETE = 46;
+constexpr int KEY_H = 72;  // the panel, with F1
+constexpr int KEY_J = 74;  // a robot's joint axes and limit gauges
+constexpr int KEY_R = 82;  // the selected goal's orientation back to its effector's
 constexpr int KEY_S = 83;
+constexpr int KEY_F1 = 112;
 
 }  // namespace App

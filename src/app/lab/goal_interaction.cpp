@@ -1,6 +1,7 @@
 #include "app/lab/goal_interaction.hpp"
 
 #include "app/lab/lab.hpp"
+#include "app/virtual_keys.hpp"
 
 namespace App::Lab {
 

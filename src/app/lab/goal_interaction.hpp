@@ -54,7 +54,4 @@ private:
 // A goal is picked within this many pixels of its centre on screen.
 constexpr double GOAL_PICK_PIXELS = 12.0;
 
-// The key that puts the selected goal's orientation back (Tab selects the next goal).
-constexpr int KEY_R = 82;
-
 }  // namespace App::Lab

@@ -105,10 +105,4 @@ private:
     float chain_camera_distance_ = 0.0f;
 };
 
-// Virtual-key codes of the panel's keys.
-constexpr int KEY_H = 72;
-constexpr int KEY_F1 = 112;
-// Shows or hides a robot's joint axes and limit gauges.
-constexpr int KEY_J = 74;
-
 }  // namespace App::Lab
