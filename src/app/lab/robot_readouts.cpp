@@ -12,12 +12,19 @@
 
 namespace App::Lab {
 
+namespace {
+
+constexpr double MM_PER_METRE = 1000.0;
+constexpr double DEGREES_PER_RADIAN = 180.0 / M_PI;
+
+}  // namespace
+
 JointReadout joint_readout(const Brakel::Robot::Joint& joint, double q) {
     using Brakel::Robot::JointType;
     JointReadout out;
     out.name = joint.name;
     const bool slides = joint.type == JointType::Prismatic;
-    const double scale = slides ? 1000.0 : 180.0 / M_PI;
+    const double scale = slides ? MM_PER_METRE : DEGREES_PER_RADIAN;
     out.unit = slides ? "mm" : "deg";
     out.value = q * scale;
     out.limited = joint.limited() && joint.upper > joint.lower;
@@ -37,9 +44,6 @@ const ImVec4 MET_COLOUR(0.45f, 0.9f, 0.45f, 1.0f);
 const ImVec4 UNMET_COLOUR(1.0f, 0.6f, 0.35f, 1.0f);
 const ImVec4 BAR_COLOUR(0.3f, 0.55f, 0.85f, 1.0f);
 const ImVec4 NEAR_LIMIT_COLOUR(0.9f, 0.2f, 0.2f, 1.0f);
-
-constexpr double MM_PER_METRE = 1000.0;
-constexpr double DEGREES_PER_RADIAN = 180.0 / M_PI;
 
 std::vector<float> scaled(std::vector<float> values, double factor) {
     for (float& v : values) v = static_cast<float>(v * factor);
