@@ -29,6 +29,13 @@ file(WRITE ${ikdemo_web_packages}/nlohmann_jsonConfigVersion.cmake
   "include(/usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake)\n")
 set(nlohmann_json_DIR ${ikdemo_web_packages} CACHE PATH "" FORCE)
 
+# urdfdom's model classes (header-only) without the rest of /usr/include, for the same reason.
+set(IKDEMO_WEB_URDF_HEADERS ${CMAKE_BINARY_DIR}/web-urdf-headers)
+file(MAKE_DIRECTORY ${IKDEMO_WEB_URDF_HEADERS})
+foreach(folder urdf_model urdf_exception)
+  file(CREATE_LINK /usr/include/${folder} ${IKDEMO_WEB_URDF_HEADERS}/${folder} SYMBOLIC)
+endforeach()
+
 # GoogleTest from the sources Debian's googletest package ships, built with these flags.
 macro(ikdemo_web_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

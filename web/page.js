@@ -23,14 +23,18 @@ var Module = {
     choices: function () { return json('ikweb_choices'); },
     errorHistory: function () { return json('ikweb_error_history'); },
     frameTimes: function () { return json('ikweb_frame_times'); },
-    // A bundled scene's name or a path in the page's file system; '' or the one-line error.
+    // A bundled scene's or robot's name or a path in the page's file system (a chain scene,
+    // a robot scene or a URDF description); '' or the one-line error. The scene shown stays
+    // when the new one fails.
     openScene: function (name) {
       var error = call.openScene(name);
       showMessage(error);
-      if (!error) updateUrl();
+      if (!error) { updateUrl(); noteMeshes(); }
       refresh();
       return error;
     },
+    // The shown robot as the program built it (see Scenes::robot_summary), or null.
+    robotSummary: function () { return json('ikweb_robot_summary'); },
     // A scene file's text, as if the file `name` had been dropped.
     openSceneText: function (name, text) {
       Module.FS.mkdirTree('/dropped');
@@ -48,6 +52,14 @@ var Module = {
     showPanel: function (shown) { $('panel').hidden = !shown; updateUrl(); },
   };
   window.ikdemo = api;
+
+  // Once for each robot opened: its mesh visuals are drawn as their links' solids here.
+  function noteMeshes() {
+    var robot = api.state().robot, count = robot ? robot.visual_problems.length : 0;
+    $('note').textContent = count ? 'This robot\'s ' + (count === 1 ? 'mesh is' : count + ' meshes are') +
+      ' drawn as its links\' solids: the browser reads no mesh files.' : '';
+    $('note').hidden = !count;
+  }
 
   function showMessage(text) {
     $('message').textContent = text || '';
@@ -76,13 +88,24 @@ var Module = {
     if (q.get('panel') === '1') $('panel').hidden = false;
   }
 
-  function fillSelect(select, names, chosen) {
+  // The names as options, in labelled groups when `groups` maps labels to names.
+  function fillSelect(select, names, chosen, groups) {
     select.textContent = '';
-    names.forEach(function (name) {
+    var add = function (parent, name) {
       var option = document.createElement('option');
       option.value = name; option.textContent = name;
-      select.appendChild(option);
-    });
+      parent.appendChild(option);
+    };
+    if (groups) {
+      Object.keys(groups).forEach(function (label) {
+        var group = document.createElement('optgroup');
+        group.label = label;
+        groups[label].forEach(function (name) { add(group, name); });
+        select.appendChild(group);
+      });
+    } else {
+      names.forEach(function (name) { add(select, name); });
+    }
     select.value = chosen;
   }
 
@@ -151,7 +174,7 @@ var Module = {
 
   function wirePanel() {
     var choices = api.choices();
-    fillSelect($('scene'), choices.scenes, 'demo');
+    fillSelect($('scene'), null, 'demo', { Chains: choices.scenes, Robots: choices.robots });
     fillSelect($('method'), choices.methods, 'pinv');
     $('scene').addEventListener('change', function () { api.openScene($('scene').value); });
     $('method').addEventListener('change', function () { api.selectMethod($('method').value); });

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need: Debian's Emscripten (with node-acorn,
-# which its JavaScript optimiser loads from /usr/share/nodejs), Chromium for the browser
+# which its JavaScript optimiser loads from /usr/share/nodejs), urdfdom's header-only model
+# classes (the browser builds robots with them), Chromium for the browser
 # tests, and gzip for the transfer-size measure. Only missing packages are installed.
 set -euo pipefail
 
-packages=(emscripten node-acorn chromium gzip)
+packages=(emscripten node-acorn chromium gzip liburdfdom-headers-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -174,8 +174,4 @@ MeshLoadResult load_mesh(const std::string& uri, const std::string& urdf_path, c
     return result;
 }
 
-std::string mesh_fallback_line(const std::string& link, const std::string& uri, const std::string& problem) {
-    return "link " + link + ": mesh " + uri + " not drawn (" + problem + "); its solid instead";
-}
-
 }  // namespace Scenes

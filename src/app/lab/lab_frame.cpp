@@ -167,90 +167,13 @@ void LabFrame::draw_scene_extras() {
     for (const Run& ghost : lab_.ghosts()) draw_ghost(ghost.system(), ghost_tint(ghost.method), GHOST_ALPHA);
 }
 
-Vec3f LabFrame::drag_anchor() const {
-    if (lab_.robot() == nullptr) return MyFrame::drag_anchor();
-    const Eigen::Vector3d& at = lab_.goals().at(lab_.selected_goal()).position;
-    return Vec3f(static_cast<float>(at.x()), static_cast<float>(at.y()), static_cast<float>(at.z()));
-}
-
-void LabFrame::drag_to(const Vec3f& point) {
-    if (lab_.robot() == nullptr) {
-        MyFrame::drag_to(point);
-        return;
-    }
-    lab_.goal(lab_.selected_goal()).position = Eigen::Vector3d(point[0], point[1], point[2]);
-}
-
-std::vector<Eigen::Isometry3d> LabFrame::world_frames(const Run& run) const {
-    std::vector<Eigen::Isometry3d> frames;
-    frames.reserve(run.robot->link_world.size());
-    for (size_t link = 0; link < run.robot->link_world.size(); ++link)
-        frames.push_back(lab_.link_frame(run, static_cast<int>(link)));
-    return frames;
-}
-
-void LabFrame::frame_camera() {
-    const Scenes::RobotScene* robot = lab_.robot();
-    if (robot == framed_robot_) return;
-    if (framed_robot_ == nullptr) chain_camera_distance_ = camera_distance;
-    framed_robot_ = robot;
-    if (robot == nullptr) {
-        camera_target = Vec3f(0.0f, 0.0f, 0.0f);
-        min_camera_distance = MIN_CAMERA_DISTANCE;
-        max_camera_distance = MAX_CAMERA_DISTANCE;
-        camera_distance = chain_camera_distance_;
-        return;
-    }
-    const Sphere sphere = bounding_sphere(robot_extent(*robot, world_frames(lab_.primary())), 0.0);
-    const double aspect = static_cast<double>(std::max(window_width, 1)) / std::max(window_height, 1);
-    const CameraFraming framing = frame_sphere(sphere, FIELD_OF_VIEW, aspect, NEAR_PLANE, FAR_PLANE);
-    camera_target = Vec3f(static_cast<float>(framing.target.x()), static_cast<float>(framing.target.y()),
-                          static_cast<float>(framing.target.z()));
-    camera_distance = static_cast<float>(framing.distance);
-    min_camera_distance = static_cast<float>(framing.min_distance);
-    max_camera_distance = static_cast<float>(framing.max_distance);
-}
-
-void LabFrame::draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
-    if (lab_.robot() == nullptr) {
-        MyFrame::draw_world(mat_P, mat_V);
-        return;
-    }
-    draw_robot_world(mat_P, mat_V);
-}
-
-void LabFrame::draw_robot_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
-    using Orvel::Shading::ShaderProgram;
+void LabFrame::draw_robot_overlays(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     const Scenes::RobotScene& robot = *lab_.robot();
-    ShaderProgram::use(program_basic);
-    program_basic->set_projection_matrix(mat_P);
-    program_basic->set_view_matrix(mat_V);
-    program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
-    grid->draw(1, false);
-
-    if (robot_renderer_ == nullptr) robot_renderer_ = std::make_unique<RobotRenderer>(context);
-    if (robot_renderer_->robot() != &robot) robot_renderer_->set_robot(robot);
-    robot_renderer_->add(world_frames(lab_.primary()), RobotLook());
-    for (const Run& ghost : lab_.ghosts()) {
-        RobotLook look;
-        look.ghost = true;
-        look.tint = ghost_tint(ghost.method);
-        look.alpha = GHOST_ALPHA;
-        robot_renderer_->add(world_frames(ghost), look);
-    }
-    robot_renderer_->draw(mat_P, mat_V);
-
-    ShaderProgram::use(program_basic);
-    program_basic->set_model_matrix(Mat4x4f(MatrixInit::Identity));
     if (lab_.joint_gauges)
         draw_joint_gauges(robot.model, world_frames(lab_.primary()), lab_.primary().robot->q, 2.5 * link_radius(robot.model));
     // Each goal: the demo's marker under it, and for a goal with an orientation its frame,
     // with rings on the selected one.
-    for (const Brakel::Goal& goal : lab_.goals()) {
-        const Vec3f at(static_cast<float>(goal.position.x()), static_cast<float>(goal.position.y()),
-                       static_cast<float>(goal.position.z()));
-        draw_goal_marker(at);
-    }
+    RobotLabFrame::draw_robot_overlays(mat_P, mat_V);
     goals_.set_view(ScreenView::from(mat_P, mat_V, size.width, size.height, get_camera_position()));
     goals_.draw(*program_basic, lab_);
 }

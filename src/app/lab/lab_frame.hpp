@@ -7,8 +7,7 @@
 #include "app/lab/imgui_bridge.hpp"
 #include "app/lab/lab.hpp"
 #include "app/lab/panel.hpp"
-#include "app/lab/robot_renderer.hpp"
-#include "app/my_frame.hpp"
+#include "app/lab/robot_lab_frame.hpp"
 
 namespace App::Lab {
 
@@ -26,7 +25,7 @@ struct LabOptions {
 // --panel) it is MyFrame as it was, drawing and solving the same; from then on ImGui runs in
 // it, takes the pointer and the keyboard whenever it wants them, and the scene gets what
 // ImGui leaves. In compare mode the other methods' chains are drawn as tinted ghosts.
-class LabFrame : public MyFrame {
+class LabFrame : public RobotLabFrame {
 public:
     explicit LabFrame(LabOptions options = LabOptions());
     // Shuts ImGui down (the context must still be current), then MyFrame's teardown.
@@ -59,25 +58,16 @@ public:
     // The loop's figures for the readouts: the last frame's time and the recent rate.
     void set_loop_figures(const LoopFigures& figures) { figures_ = figures; }
 
-    Lab& lab() { return lab_; }
     const Panel& panel() const { return panel_; }
     const ImGuiBridge& imgui() const { return bridge_; }
 
 protected:
-    // A robot is drawn by the lab's robot renderer, with its goals; a chain as MyFrame draws it.
-    void draw_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V) override;
     void draw_scene_extras() override;
-    // With a robot shown the drags move its selected goal.
-    Vec3f drag_anchor() const override;
-    void drag_to(const Vec3f& point) override;
+    // Over a robot: its joint axes and limit gauges when shown, the goals' markers, and the
+    // goals' frames and rings.
+    void draw_robot_overlays(const Mat4x4f& mat_P, const Mat4x4f& mat_V) override;
 
 private:
-    // On a newly shown robot, points the camera at its bounding sphere with zoom limits scaled
-    // to it; back on a chain scene, the demo's camera again.
-    void frame_camera();
-    void draw_robot_world(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
-    // The run's link frames in the window's world.
-    std::vector<Eigen::Isometry3d> world_frames(const Run& run) const;
 
     // Whether ImGui has the pointer or the keyboard now; never while the panel is hidden.
     bool pointer_taken() const;
@@ -86,7 +76,6 @@ private:
     // returns whether the scene gets it: a press on the panel is the panel's until released.
     bool button(int index, bool down);
 
-    Lab lab_;
     ImGuiBridge bridge_;
     Panel panel_;
     bool panel_shown_ = false;
@@ -97,12 +86,6 @@ private:
     // theirs (a ring turned or a goal selected), which keeps it from moving the goal.
     GoalInteraction goals_;
     bool left_on_goals_ = false;
-    // Made when the first robot is shown.
-    std::unique_ptr<RobotRenderer> robot_renderer_;
-    // The robot the camera was last framed on (null: the demo's camera), and the demo's zoom
-    // to go back to.
-    const Scenes::RobotScene* framed_robot_ = nullptr;
-    float chain_camera_distance_ = 0.0f;
 };
 
 }  // namespace App::Lab

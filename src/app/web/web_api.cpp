@@ -10,6 +10,8 @@
 #include "app/web/web_frame.hpp"
 #include "kinematics/effector.hpp"
 #include "kinematics/solvers/solver.hpp"
+#include "scene/robot_scene.hpp"
+#include "scene/robot_summary.hpp"
 #include "scene/scene.hpp"
 
 namespace {
@@ -25,6 +27,8 @@ const char* give(const std::string& text) {
 }
 
 json vec(const Vec3f& v) { return json::array({v[0], v[1], v[2]}); }
+
+json vec(const Eigen::Vector3d& v) { return json::array({v.x(), v.y(), v.z()}); }
 
 App::Lab::Lab* lab() { return App::Web::web_frame() != nullptr ? &App::Web::web_frame()->lab() : nullptr; }
 
@@ -54,8 +58,18 @@ EMSCRIPTEN_KEEPALIVE const char* ikweb_state() {
     state["compared"] = compared;
     state["iterations"] = l->iterations();
     state["paused"] = l->paused;
-    state["goal"] = vec(App::effector->goal);
-    state["effector"] = vec(App::effector->get_position());
+    // A robot's selected goal and its tip, else the shown chain's.
+    if (const Scenes::RobotScene* robot = l->robot()) {
+        const int tip = l->selected_goal();
+        state["goal"] = vec(l->goals().at(tip).position);
+        state["effector"] = vec(Eigen::Vector3d(l->effector_frame(l->primary(), tip).translation()));
+        state["robot"] = {{"name", robot->name}, {"links", robot->model.links.size()}, {"nq", robot->model.nq},
+                          {"tips", robot->tips.size()}, {"visual_problems", robot->visual_problems}};
+    } else {
+        state["goal"] = vec(App::effector->goal);
+        state["effector"] = vec(App::effector->get_position());
+        state["robot"] = nullptr;
+    }
     state["errors"] = l->primary().errors;
     state["solve_ms"] = l->primary().solve_ms;
     state["iterations_run"] = l->primary().iterations;
@@ -75,9 +89,18 @@ EMSCRIPTEN_KEEPALIVE const char* ikweb_state() {
     return give(state.dump());
 }
 
-// The methods and the bundled scenes, for the panel's lists.
+// The methods, the bundled scenes and the bundled robots, for the panel's lists.
 EMSCRIPTEN_KEEPALIVE const char* ikweb_choices() {
-    return give(json{{"methods", Brakel::Solvers::solver_names()}, {"scenes", Scenes::bundled_scene_names()}}.dump());
+    return give(json{{"methods", Brakel::Solvers::solver_names()},
+                     {"scenes", Scenes::bundled_scene_names()},
+                     {"robots", Scenes::bundled_robot_names()}}
+                    .dump());
+}
+
+// The shown robot as Scenes::robot_summary writes it, or "null" while a chain scene is shown.
+EMSCRIPTEN_KEEPALIVE const char* ikweb_robot_summary() {
+    App::Lab::Lab* l = lab();
+    return give(l != nullptr && l->robot() != nullptr ? Scenes::robot_summary(*l->robot()) : "null");
 }
 
 // The shown method's worst error over the last frames, oldest first.

@@ -15,6 +15,11 @@ void WebFrame::handle_event(Sarn::Input::Events::EventKeyDown& event) {
     MyFrame::handle_event(event);
 }
 
+void WebFrame::draw() {
+    frame_camera();
+    MyFrame::draw();
+}
+
 Vec3f WebFrame::locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) {
     Vec3f corners[4];
     for (int i = 0; i < 4; ++i) {

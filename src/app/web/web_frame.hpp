@@ -2,30 +2,27 @@
 
 #include <vector>
 
-#include "app/lab/lab.hpp"
-#include "app/my_frame.hpp"
+#include "app/lab/robot_lab_frame.hpp"
 
 namespace App::Web {
 
 // The demonstration's window in the browser: MyFrame with the lab behind the page's HTML
 // panel. Until the panel changes something it draws and solves as the plain demo does; in
-// compare mode the other methods' chains are drawn as tinted ghosts. A page cannot be quit,
+// compare mode the other methods' chains are drawn as tinted ghosts. A robot is drawn and
+// dragged as in the desktop's window (RobotLabFrame). A page cannot be quit,
 // so Escape does nothing; S steps the lab's method. Picking finds the point under the pointer
 // on the picking square by casting a ray, where the desktop draws the square and reads its
 // depth back: in a browser that read waits for the GPU process every frame of a drag.
-class WebFrame : public MyFrame {
+class WebFrame : public Lab::RobotLabFrame {
 public:
     using MyFrame::handle_event;
     void handle_event(Sarn::Input::Events::EventKeyDown& event) override;
-
-    Lab::Lab& lab() { return lab_; }
+    // Frames the camera on a newly shown robot, then draws as MyFrame does.
+    void draw() override;
 
 protected:
     void draw_scene_extras() override;
     Vec3f locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) override;
-
-private:
-    Lab::Lab lab_;
 };
 
 // The page's frame loop: milliseconds between the starts of the last frames, oldest first,
