@@ -3,7 +3,7 @@
 // parse_urdf_records reads them as the desktop's reader reads the XML.
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
+#include <vector>
 
 #include "scene/file_text.hpp"
 #include "scene/json_reader.hpp"
@@ -12,11 +12,16 @@
 #include "scene/urdf_reader.hpp"
 #include "scene/urdf_records.hpp"
 
-// The records as JSON in memory the caller frees, or null where no page defines the parser
-// (Node runs the same program without a DOM).
-EM_JS(char*, ikdemo_urdf_records_of, (const char* text), {
-    if (typeof globalThis.ikdemoUrdfRecords !== 'function') return 0;
-    return stringToNewUTF8(globalThis.ikdemoUrdfRecords(UTF8ToString(text)));
+// The records as JSON: their length in bytes, kept until the copy, or -1 where no page defines
+// the parser (Node runs the same program without a DOM).
+EM_JS(int, ikdemo_urdf_records_length, (const char* text), {
+    if (typeof globalThis.ikdemoUrdfRecords !== 'function') return -1;
+    Module.ikdemoUrdfRecordsText = globalThis.ikdemoUrdfRecords(UTF8ToString(text));
+    return lengthBytesUTF8(Module.ikdemoUrdfRecordsText);
+});
+EM_JS(void, ikdemo_urdf_records_copy, (char* out, int size), {
+    stringToUTF8(Module.ikdemoUrdfRecordsText, out, size);
+    Module.ikdemoUrdfRecordsText = null;
 });
 
 namespace Scenes {
@@ -37,11 +42,11 @@ RobotLoadResult parse_urdf(const std::string& text, const std::string& source, c
                                " bytes, the limit of a scene file");
     if (xml_element_depth(text) > MAX_XML_DEPTH)
         return browser_refused(source + ": elements nested deeper than " + std::to_string(MAX_XML_DEPTH));
-    char* records = ikdemo_urdf_records_of(text.c_str());
-    if (records == nullptr) return browser_refused(source + ": no XML parser here (URDF robots need the web page)");
-    const std::string json(records);
-    std::free(records);
-    return parse_urdf_records(json, source, choice);
+    const int length = ikdemo_urdf_records_length(text.c_str());
+    if (length < 0) return browser_refused(source + ": no XML parser here (URDF robots need the web page)");
+    std::vector<char> records(static_cast<std::size_t>(length) + 1);
+    ikdemo_urdf_records_copy(records.data(), static_cast<int>(records.size()));
+    return parse_urdf_records(std::string(records.data(), static_cast<std::size_t>(length)), source, choice);
 }
 
 RobotLoadResult load_urdf(const std::string& path, const RobotChoice& choice) {

@@ -72,3 +72,12 @@ export async function frames(page, count) {
   const start = (await state(page)).frames;
   await waitFor(page, (n) => window.ikdemo.state().frames >= n, start + count, 10000, `${count} frames`);
 }
+
+// Drops a file with `text` onto the page, as a person dragging it from their files would.
+export async function dropFile(page, name, text) {
+  await page.evaluate((fileName, content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], fileName, { type: 'application/octet-stream' }));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, text);
+}

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
-import { frames, launch, open, serve, state, waitFor } from './browser.js';
+import { dropFile, frames, launch, open, serve, state, waitFor } from './browser.js';
 import { colourNear, countColour, project, screenshotPixels } from './pixels.js';
 
 const CYAN = [0, 255, 255], YELLOW = [255, 255, 0], ORANGE = [255, 128, 0];
@@ -33,15 +33,6 @@ async function drag(page, from, to, { touch = false, steps = 8 } = {}) {
   }
   if (touch) await input.touchEnd(); else await input.up();
   await frames(page, 2);
-}
-
-// Drops a file with `text` onto the page, as a person dragging it from their files would.
-async function dropFile(page, name, text) {
-  await page.evaluate((fileName, content) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([content], fileName, { type: 'application/json' }));
-    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, name, text);
 }
 
 describe('the plain demo', () => {

@@ -50,11 +50,12 @@ const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a
 const unit = (a) => { const l = Math.hypot(...a); return a.map((v) => v / l); };
 
 // The CSS pixel (origin top-left) where world point `p` appears in a width x height view of
-// the camera at azimuth and elevation `angles` (degrees) and `distance`.
-export function project(p, width, height, angles = [20, 20], distance = 6) {
+// the camera at azimuth and elevation `angles` (degrees) and `distance` from `target`.
+export function project(p, width, height, angles = [20, 20], distance = 6, target = [0, 0, 0]) {
   const a = angles[0] * Math.PI / 180, e = angles[1] * Math.PI / 180;
-  const eye = [distance * Math.cos(a) * Math.cos(e), distance * Math.sin(e), distance * Math.sin(a) * Math.cos(e)];
-  const forward = unit(sub([0, 0, 0], eye));
+  const eye = [target[0] + distance * Math.cos(a) * Math.cos(e), target[1] + distance * Math.sin(e),
+    target[2] + distance * Math.sin(a) * Math.cos(e)];
+  const forward = unit(sub(target, eye));
   const right = unit(cross(forward, [0, 1, 0]));
   const up = cross(right, forward);
   const v = sub(p, eye);

@@ -37,7 +37,8 @@ App::Lab::Lab* lab() { return App::Web::web_frame() != nullptr ? &App::Web::web_
 extern "C" {
 
 // The shown scene, method and its parameters, compare mode, the goal and effector of the
-// displayed chain, each run's errors, the last frame's solving, the camera and the canvas size.
+// displayed chain (of a robot: its selected goal and that goal's tip, and the robot's link
+// origins in the world), each run's errors, the last frame's solving, the camera and the canvas size.
 EMSCRIPTEN_KEEPALIVE const char* ikweb_state() {
     App::Lab::Lab* l = lab();
     if (l == nullptr) return give("null");
@@ -63,7 +64,10 @@ EMSCRIPTEN_KEEPALIVE const char* ikweb_state() {
         const int tip = l->selected_goal();
         state["goal"] = vec(l->goals().at(tip).position);
         state["effector"] = vec(Eigen::Vector3d(l->effector_frame(l->primary(), tip).translation()));
-        state["robot"] = {{"name", robot->name}, {"links", robot->model.links.size()}, {"nq", robot->model.nq},
+        json links = json::array();
+        for (std::size_t link = 0; link < robot->model.links.size(); ++link)
+            links.push_back(vec(Eigen::Vector3d(l->link_frame(l->primary(), static_cast<int>(link)).translation())));
+        state["robot"] = {{"name", robot->name}, {"links", links}, {"nq", robot->model.nq},
                           {"tips", robot->tips.size()}, {"visual_problems", robot->visual_problems}};
     } else {
         state["goal"] = vec(App::effector->goal);
@@ -80,7 +84,9 @@ EMSCRIPTEN_KEEPALIVE const char* ikweb_state() {
                           {"tint", vec(tint)}});
     }
     state["ghosts"] = ghosts;
-    state["camera"] = {{"angles", {App::camera_angles[0], App::camera_angles[1]}}, {"distance", App::camera_distance}};
+    state["camera"] = {{"angles", {App::camera_angles[0], App::camera_angles[1]}},
+                       {"distance", App::camera_distance},
+                       {"target", vec(App::Web::web_frame()->camera_target)}};
     state["size"] = json::array({App::Web::web_frame()->size.width, App::Web::web_frame()->size.height});
     state["frames"] = App::Web::frames_drawn();
     state["first_frame_ms"] = App::Web::first_frame_ms();
