@@ -52,7 +52,9 @@ struct RobotLoadResult {
 // urdfdom's own console messages are held back; its first complaint becomes the error. The
 // visual elements of the model's links are kept (boxes, cylinders, spheres and meshes with
 // their colours); one with a size or origin that is not finite, or a size that is negative or
-// beyond MAX_ROBOT_LENGTH, is left out, since it only ever shows.
+// beyond MAX_ROBOT_LENGTH, is left out, since it only ever shows. In the browser build the page
+// parses the XML and parse_urdf_records reads its records (urdf_records.hpp): the same robot,
+// or the same line for what the shared checks and urdfdom's tree refuse.
 RobotLoadResult parse_urdf(const std::string& text, const std::string& source, const RobotChoice& choice = {});
 // The same for the file at `path`.
 RobotLoadResult load_urdf(const std::string& path, const RobotChoice& choice = {});
