@@ -83,6 +83,13 @@ protected:
     // Draws more of the scene into the framebuffer, after the goal marker and before the copy
     // to the window, with both programs' projection and view set for this frame. Nothing here.
     virtual void draw_scene_extras();
+    // Called once the scene is drawn, before it is copied to the window. The software renderer
+    // starts on the scene once it is flushed, so work on the CPU fits in here.
+    virtual void scene_drawn();
+    // A part of the window (left, bottom, width, height; rows from the bottom) that something
+    // drawn after the scene paints opaque, so the scene's copy to the window leaves it out.
+    // Zero width: none, the whole scene is copied.
+    Vec4i opaque_overlay{0, 0, 0, 0};
     // The point a drag starts from (the Shift plane passes through it) and where the picked
     // point goes: the shown effector's goal.
     virtual Vec3f drag_anchor() const;
@@ -99,6 +106,9 @@ protected:
     // The world point under pixel (px, py) on `square`, or on the far plane where the pixel
     // misses it: drawn into the window's depth buffer and read back.
     virtual Vec3f locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py);
+    // The same point found by casting the ray through the pixel's centre onto the square: no
+    // drawing and no read-back, so nothing waits for the renderer to finish the frame so far.
+    Vec3f cast_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) const;
 
 private:
     // Moves the goal to the point under `cursor` (client coordinates) on the picking square.

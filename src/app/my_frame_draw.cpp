@@ -65,13 +65,18 @@ void MyFrame::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     draw_world(mat_P, mat_V);
+    scene_drawn();
 
     // One blit from the multisampled colour to the window resolves and copies at once. A
     // separate resolve into the object's single-sampled twin would also resolve the depth,
     // which nothing reads, and costs the software renderer more than half a frame.
     Orvel::FBO::bind_write(nullptr);
     Orvel::FBO::bind_read(fbo, FBO_COLOR_INDEX);
-    Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
+    if (opaque_overlay[2] > 0 && opaque_overlay[3] > 0) {
+        Orvel::FBO::copy_framebuffer_around(opaque_overlay, GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
+    } else {
+        Orvel::FBO::copy_framebuffer(GL_COLOR_BUFFER_BIT, Orvel::FBO::FILTER_NEAREST);
+    }
     Orvel::FBO::bind_read(nullptr);
 }
 
@@ -176,7 +181,20 @@ Vec3f MyFrame::locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const
     return Orvel::Matrices::unproject(mat_P * mat_V, window_point);
 }
 
+Vec3f MyFrame::cast_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) const {
+    Vec3f corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec4f c = square.model * square.corners[i];
+        corners[i] = Vec3f(c[0], c[1], c[2]);
+    }
+    // The pixel's centre, where locate_pick samples the depth.
+    return Orvel::Matrices::cast_onto_quad(mat_P * mat_V, corners, static_cast<float>(px) + 0.5f,
+                                           static_cast<float>(py) + 0.5f);
+}
+
 void MyFrame::draw_scene_extras() {}
+
+void MyFrame::scene_drawn() {}
 
 Vec3f MyFrame::drag_anchor() const { return effector->goal; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -412,6 +413,37 @@ TEST_F(LabFrameTest, ThePanelHidesTheSceneUnderIt) {
         }
     EXPECT_EQ(inside, 0) << "the scene shows through the panel";
     EXPECT_GT(outside, 1000) << "the scene did not change, so the test shows nothing";
+}
+
+// The scene's copy to the window leaves out what the panel paints opaque; whatever the window
+// held before a frame must then be gone everywhere, the panel's edges included. The window is
+// filled with one colour before a frame and with another before the next: a pixel left
+// unpainted shows the fill both times.
+TEST_F(LabFrameTest, EveryPixelOfTheWindowIsPaintedEveryFrame) {
+    open(new LabFrame(with_panel()));
+    lab_frame->lab().set_compare(true);
+    frames(2);
+    const std::array<std::array<unsigned char, 3>, 2> fills{{{255, 0, 255}, {0, 255, 0}}};
+    std::array<Pixels, 2> drawn;
+    for (int i = 0; i < 2; ++i) {
+        GLfloat saved[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+        glClearColor(fills[i][0] / 255.0f, fills[i][1] / 255.0f, fills[i][2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(saved[0], saved[1], saved[2], saved[3]);
+        drawn[i] = iterate();
+    }
+    const auto shows = [&](int i, size_t at) {
+        return drawn[i][at] == fills[i][0] && drawn[i][at + 1] == fills[i][1] && drawn[i][at + 2] == fills[i][2];
+    };
+    int left = 0, first_x = -1, first_y = -1;
+    for (int row = 0; row < 768; ++row)
+        for (int column = 0; column < 1024; ++column) {
+            const size_t at = (static_cast<size_t>(767 - row) * 1024 + column) * 4;
+            if (!shows(0, at) || !shows(1, at)) continue;
+            if (left++ == 0) first_x = column, first_y = row;
+        }
+    EXPECT_EQ(left, 0) << "pixels left unpainted, the first at " << first_x << ',' << first_y;
 }
 
 TEST_F(LabFrameTest, ABadScenePathTypedIntoThePanelShowsItsErrorAndKeepsTheScene) {

@@ -302,4 +302,27 @@ TEST_F(ResolveGLTest, ResolvedColourCopiedToAWindow) {
     gl_context()->make_current(static_cast<Sarn::NativeWindow*>(nullptr));
 }
 
+TEST_F(ResolveGLTest, CopyAroundAHoleLeavesTheHoleAsItWas) {
+    Sarn::NativeWindow window(Sarn::Flags::STYLE_BORDER, Sarn::Flags::BUTTON_NONE, nullptr, Sarn::Point{0, 0},
+                              Sarn::Extent{WIDTH, HEIGHT});
+    gl_context()->make_current(&window);
+    draw_left_half();
+    bind_write(nullptr);
+    bind_read(fbo_.get(), 1);
+    Orvel::Matrices::Projection3D(Vec4i(0, 0, WIDTH, HEIGHT), 45.0f, 0.1f, 100.0f).set_viewport();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const Vec4i hole{4, 10, 20, 16};  // inside the green half, rows from the bottom
+    copy_framebuffer_around(hole, GL_COLOR_BUFFER_BIT, FILTER_NEAREST);
+    bind_read(nullptr);
+    const Pixel MAGENTA{255, 0, 255, 255}, GREEN{0, 255, 0, 255}, BLACK{0, 0, 0, 255};
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const bool in_hole = x >= 4 && x < 24 && y >= 10 && y < 26;
+            EXPECT_EQ(read_pixel(x, y), in_hole ? MAGENTA : x < WIDTH / 2 ? GREEN : BLACK) << x << ',' << y;
+        }
+    EXPECT_TRUE(checks().empty());
+    gl_context()->make_current(static_cast<Sarn::NativeWindow*>(nullptr));
+}
+
 }  // namespace

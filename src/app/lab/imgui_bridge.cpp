@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -74,6 +75,11 @@ void sample_font_unfiltered(const ImGuiIO& io) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
+// Popups, tooltips, child windows and windows without a background of their own lie over others
+// or let the scene show through; the rest are ordinary windows.
+constexpr ImGuiWindowFlags NOT_ORDINARY = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
+                                          ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoBackground;
+
 // Fills the backgrounds of ImGui's ordinary windows (not popups, tooltips or child windows),
 // opaque in `colour`, with scissored clears, which ImGui then draws over: the software renderer
 // spends much of the panel's cost blending and texturing its whole rectangle, and a clear costs
@@ -87,8 +93,6 @@ void fill_window_backgrounds(const ImGuiContext& context, const float colour[3],
     glGetIntegerv(GL_SCISSOR_BOX, box);
     glEnable(GL_SCISSOR_TEST);
     glClearColor(colour[0], colour[1], colour[2], 1.0f);
-    constexpr ImGuiWindowFlags NOT_ORDINARY = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
-                                              ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoBackground;
     for (const ImGuiWindow* window : context.Windows) {
         if (!window->WasActive || window->Hidden || window->Collapsed || (window->Flags & NOT_ORDINARY)) continue;
         // Below the title bar, which ImGui draws opaque itself; scissor rows count from the bottom.
@@ -246,10 +250,30 @@ void ImGuiBridge::new_frame(int width, int height, float seconds) {
     ImGui::NewFrame();
 }
 
+void ImGuiBridge::end_frame() { ImGui::Render(); }
+
 void ImGuiBridge::render() {
-    ImGui::Render();
     fill_window_backgrounds(*context_, window_background_, static_cast<int>(ImGui::GetIO().DisplaySize.y));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+Vec4i ImGuiBridge::opaque_rect(int height) const {
+    Vec4i rect{0, 0, 0, 0};
+    if (context_ == nullptr) return rect;
+    long largest = 0;
+    for (const ImGuiWindow* window : context_->Windows) {
+        if (!window->WasActive || window->Hidden || window->Collapsed || (window->Flags & NOT_ORDINARY)) continue;
+        // One pixel in from every edge: the border and its smoothing blend over what lies below.
+        const int x0 = static_cast<int>(std::ceil(window->Pos.x)) + 1;
+        const int x1 = static_cast<int>(std::floor(window->Pos.x + window->Size.x)) - 1;
+        const int y0 = static_cast<int>(std::ceil(window->Pos.y)) + 1;
+        const int y1 = static_cast<int>(std::floor(window->Pos.y + window->Size.y)) - 1;
+        const long area = static_cast<long>(x1 - x0) * static_cast<long>(y1 - y0);
+        if (x1 <= x0 || y1 <= y0 || area <= largest) continue;
+        largest = area;
+        rect = Vec4i{x0, height - y1, x1 - x0, y1 - y0};
+    }
+    return rect;
 }
 
 bool ImGuiBridge::wants_pointer() const { return context_ != nullptr && ImGui::GetIO().WantCaptureMouse; }

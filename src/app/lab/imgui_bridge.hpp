@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "math/math.hpp"
+
 struct ImGuiContext;
 
 namespace App::Lab {
@@ -40,8 +42,15 @@ public:
 
     // Begins an ImGui frame for a window of width x height pixels, `seconds` after the last.
     void new_frame(int width, int height, float seconds);
-    // Ends the frame and draws it over what the bound framebuffer holds.
+    // Ends the frame: its windows are laid out and its lists made, nothing drawn yet.
+    void end_frame();
+    // Draws the ended frame over what the bound framebuffer holds.
     void render();
+    // The part of the window (left, bottom, width, height; rows from the bottom of a window
+    // `height` pixels high) that the ended frame paints opaque: the inside of its ordinary
+    // window, whose title bar ImGui draws opaque and whose body render() fills. Zero width when
+    // there is none (collapsed, hidden, or ImGui not started).
+    Vec4i opaque_rect(int height) const;
 
     // Whether ImGui uses the pointer or the keyboard now (from the last frame), in which case
     // the scene must not get them.

@@ -1,5 +1,7 @@
 #include "app/lab/lab_frame.hpp"
 
+#include <GL/glew.h>
+
 #include <utility>
 
 #include <algorithm>
@@ -150,21 +152,36 @@ void LabFrame::handle_event(EventFrameFocus& event) { bridge_.focus(event.gained
 
 void LabFrame::draw() {
     frame_camera();
+    panel_laid_out_ = false;
+    opaque_overlay = Vec4i{0, 0, 0, 0};
     // A press that ImGui owns must not pick: the goal stays while the panel is used. Nor one
     // that turns a ring or selects a goal: the goal keeps its position.
     const bool left = input->mouse_left;
     if (pointer_taken() || left_on_goals_) input->mouse_left = false;
     MyFrame::draw();
     input->mouse_left = left;
+    if (panel_laid_out_) bridge_.render();
+}
 
-    if (!panel_shown_ || size.width < 1 || size.height < 1) return;
+// The panel is laid out while the renderer draws the scene, and before the scene's copy to the
+// window, which then leaves out what the panel covers.
+void LabFrame::scene_drawn() {
+    if (!panel_shown_) return;
+    glFlush();
     bridge_.new_frame(size.width, size.height, static_cast<float>(figures_.frame_ms / 1000.0));
     panel_.draw(lab_, figures_);
-    bridge_.render();
+    bridge_.end_frame();
+    opaque_overlay = bridge_.opaque_rect(size.height);
+    panel_laid_out_ = true;
 }
 
 void LabFrame::draw_scene_extras() {
     for (const Run& ghost : lab_.ghosts()) draw_ghost(ghost.system(), ghost_tint(ghost.method), GHOST_ALPHA);
+}
+
+Vec3f LabFrame::locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) {
+    if (!panel_shown_ && !lab_.compare()) return MyFrame::locate_pick(square, mat_P, mat_V, px, py);
+    return cast_pick(square, mat_P, mat_V, px, py);
 }
 
 void LabFrame::draw_robot_overlays(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {

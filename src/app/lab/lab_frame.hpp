@@ -66,6 +66,11 @@ protected:
     // Over a robot: its joint axes and limit gauges when shown, the goals' markers, and the
     // goals' frames and rings.
     void draw_robot_overlays(const Mat4x4f& mat_P, const Mat4x4f& mat_V) override;
+    void scene_drawn() override;
+    // The plain demo's window (panel hidden, compare off) picks as the demo always has, by
+    // reading back the square's depth; the lab casts a ray, which spares every dragging frame a
+    // wait for the renderer.
+    Vec3f locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) override;
 
 private:
 
@@ -79,6 +84,7 @@ private:
     ImGuiBridge bridge_;
     Panel panel_;
     bool panel_shown_ = false;
+    bool panel_laid_out_ = false;  // this frame's panel is ready to draw
     // Buttons pressed while the panel claimed them, the scene kept out until their release.
     bool pressed_on_panel_[3] = {};
     LoopFigures figures_;

@@ -2,7 +2,6 @@
 
 #include "app/lab/ghost_drawing.hpp"
 #include "app/lab/ghost_tints.hpp"
-#include "graphics/projection/picking.hpp"
 
 namespace App::Web {
 
@@ -21,14 +20,7 @@ void WebFrame::draw() {
 }
 
 Vec3f WebFrame::locate_pick(const PickSquare& square, const Mat4x4f& mat_P, const Mat4x4f& mat_V, int px, int py) {
-    Vec3f corners[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vec4f c = square.model * square.corners[i];
-        corners[i] = Vec3f(c[0], c[1], c[2]);
-    }
-    // The pixel's centre, where the desktop samples the depth.
-    return Orvel::Matrices::cast_onto_quad(mat_P * mat_V, corners, static_cast<float>(px) + 0.5f,
-                                           static_cast<float>(py) + 0.5f);
+    return cast_pick(square, mat_P, mat_V, px, py);
 }
 
 void WebFrame::draw_scene_extras() {
