@@ -22,6 +22,7 @@
 #include "app/lab/lab_frame.hpp"
 #include "app/lab/robot_renderer.hpp"
 #include "app/my_frame.hpp"
+#include "graphics/framebuffers/binding.hpp"
 #include "graphics/objects/immediate.hpp"
 #include "graphics/shading/shader_program.hpp"
 #include "scene/robot_scene.hpp"
@@ -762,6 +763,101 @@ TEST_F(LabFrameTest, TheRobotIsDrawnInItsShadeAndItsGhostsInTheirTints) {
         }
         EXPECT_GE(found, 50) << ghost.method << " is not on screen in its tint";
     }
+}
+
+// A ghost's solid that stands where the opaque robot's stands is left out (it would be hidden
+// behind it), and is drawn again in its tint as soon as it stands elsewhere. The picture is
+// read from a framebuffer of the test's own, seen straight down the z axis, so a world point
+// (x, y) is the pixel ((x + 1) / 2, (y + 1) / 2) of the picture's side.
+TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
+    TempFolder folder("lab_frame_gl_test");
+    ASSERT_TRUE(folder.ready());
+    std::ofstream(folder.path("pole.urdf")) << R"(<?xml version="1.0"?><robot name="pole"><link name="a"/><link name="b"/>
+      <joint name="j" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0.8 0"/><axis xyz="0 0 1"/>
+      <limit lower="-2" upper="2" effort="1" velocity="1"/></joint></robot>)";
+    open(new LabFrame());
+    const App::Lab::LoadedScene pole = App::Lab::Lab::load(folder.path("pole.urdf"));
+    ASSERT_NE(pole.robot, nullptr) << pole.error;
+
+    constexpr int SIDE = 512;
+    GLuint target = 0, buffers[2] = {0, 0};
+    glGenFramebuffers(1, &target);
+    glGenRenderbuffers(2, buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIDE, SIDE);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIDE, SIDE);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+
+    // The eye at z = 2 looking down -z; depth from z = 2 (near) to z = -2 (far).
+    Mat4x4f view(MatrixInit::Identity), projection(MatrixInit::Identity);
+    view(2, 3) = -2.0f;
+    projection(2, 2) = -0.5f;
+    projection(2, 3) = -1.0f;
+    const auto pose = [](double turn) {
+        return std::vector<Eigen::Isometry3d>{
+            Eigen::Isometry3d::Identity(),
+            Eigen::Isometry3d(Eigen::AngleAxisd(turn, Eigen::Vector3d::UnitZ())) * Eigen::Translation3d(0.0, 0.8, 0.0)};
+    };
+    App::Lab::RobotRenderer renderer(App::context);
+    renderer.set_robot(*pole.robot);
+    App::Lab::RobotLook ghost;
+    ghost.ghost = true;
+    ghost.tint = App::Lab::ghost_tint("dls");
+    ghost.alpha = App::Lab::GHOST_ALPHA;
+    int ghost_solids = 0;
+    // The robot upright, and a ghost turned by `turn` (none for a negative one).
+    const auto picture = [&](double turn) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, SIDE, SIDE);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.add(pose(0.0), App::Lab::RobotLook());
+        ghost_solids = turn < 0.0 ? 0 : renderer.add(pose(turn), ghost);
+        renderer.draw(projection, view);
+        Pixels pixels(static_cast<size_t>(SIDE) * SIDE * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, SIDE, SIDE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const auto at = [&](const Pixels& pixels, double x, double y) {
+        const size_t px = static_cast<size_t>((x + 1.0) / 2.0 * SIDE), py = static_cast<size_t>((y + 1.0) / 2.0 * SIDE);
+        const size_t i = (py * SIDE + px) * 4;
+        return std::array<double, 3>{double(pixels[i]), double(pixels[i + 1]), double(pixels[i + 2])};
+    };
+    // A colour's proportions, whatever its light.
+    const auto shade_of = [](std::array<double, 3> rgb) {
+        const double sum = rgb[0] + rgb[1] + rgb[2] + 1e-9;
+        for (double& c : rgb) c /= sum;
+        return rgb;
+    };
+
+    const Pixels alone = picture(-1.0);
+    // In the robot's pose: none of its three solids (base and joint spheres, link) is drawn,
+    // and the picture is the robot's alone.
+    const Pixels same = picture(0.0);
+    EXPECT_EQ(ghost_solids, 0);
+    EXPECT_TRUE(same == alone) << "a ghost in the robot's pose shows";
+
+    // A quarter turn away: its link and joint stand elsewhere and show in its tint (the base
+    // sphere stays where the robot's is); the robot's own link is untouched.
+    const Pixels turned = picture(M_PI / 2.0);
+    EXPECT_EQ(ghost_solids, 2);
+    const std::array<double, 3> seen = shade_of(at(turned, -0.4, 0.0));
+    const std::array<double, 3> tint = shade_of({ghost.tint[0], ghost.tint[1], ghost.tint[2]});
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(seen[c], tint[c], 0.03) << "channel " << c << " where the ghost stands";
+    EXPECT_EQ(at(turned, 0.0, 0.4), at(alone, 0.0, 0.4));
+    const float* link = App::Lab::RobotRenderer::LINK_RGB;
+    EXPECT_GT(at(alone, 0.0, 0.4)[2], 0.3 * link[2] * 255.0) << "the robot's link is not drawn";
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, buffers);
+    glDeleteFramebuffers(1, &target);
+    Orvel::FBO::restore_framebuffer_bindings();
 }
 
 }  // namespace

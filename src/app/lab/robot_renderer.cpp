@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/lab/robot_framing.hpp"
@@ -20,6 +22,15 @@ using Orvel::Shading::ShaderProgram;
 constexpr int CYLINDER_SIDES = 20;
 constexpr int SPHERE_SLICES = 16;
 constexpr int SPHERE_STACKS = 10;
+// Translucent ghosts show their pose, not their roundness; every vertex and triangle costs the
+// software renderer as much in a ghost as in the robot, and there are five ghosts to one robot.
+constexpr int GHOST_CYLINDER_SIDES = 10;
+constexpr int GHOST_SPHERE_SLICES = 8;
+constexpr int GHOST_SPHERE_STACKS = 6;
+// A ghost's solid no point of which is farther than this from the opaque robot's same solid
+// (a share of the link solids' radius, far below a pixel at the camera's closest) is hidden
+// behind it: the ghosts are pushed back in depth, so it is not drawn at all.
+constexpr double HIDDEN_WITHIN = 1e-3;
 // A joint's sphere against the link solids' radius.
 constexpr double JOINT_SPHERE = 1.15;
 // Links shorter than this (frames that coincide) get no cylinder.
@@ -35,6 +46,19 @@ constexpr const char* SHADED_FRAGMENT =
 
 std::unique_ptr<InstancedMesh> upload(const Scenes::MeshGeometry& mesh) {
     return std::make_unique<InstancedMesh>(mesh.positions, mesh.normals, mesh.indices);
+}
+
+Eigen::Vector3d half_extent(const Scenes::MeshGeometry& mesh) {
+    Eigen::Vector3d half = Eigen::Vector3d::Zero();
+    for (const Vec3f& p : mesh.positions)
+        for (int axis = 0; axis < 3; ++axis) half[axis] = std::max(half[axis], std::fabs(static_cast<double>(p[axis])));
+    return half;
+}
+
+// The most any point of a solid reaching `reach` from its centre moves from placement `a` to
+// `b`: the centre's move plus the turn's (its matrix norm bounds how far it carries a point).
+double farthest_move(const Eigen::Isometry3d& a, const Eigen::Isometry3d& b, double reach) {
+    return (a.translation() - b.translation()).norm() + (a.linear() - b.linear()).norm() * reach;
 }
 
 Mat4x4f single(const Eigen::Isometry3d& frame) {
@@ -66,10 +90,21 @@ RobotRenderer::RobotRenderer(const Sarn::Context* context) {
     if (!program_->linked)
         std::fprintf(stderr, "ikdemo: the robot program did not build:\n%s%s", program_->get_compile_log().c_str(),
                      program_->get_link_log().c_str());
-    shapes_[CYLINDER] = upload(unit_cylinder(CYLINDER_SIDES));
-    shapes_[SPHERE] = upload(unit_sphere(SPHERE_SLICES, SPHERE_STACKS));
-    shapes_[BOX] = upload(unit_box());
-    for (int shape = 0; shape < SHAPES; ++shape) batches_[shape].mesh = shapes_[shape].get();
+    const Scenes::MeshGeometry cylinder = unit_cylinder(CYLINDER_SIDES);
+    const Scenes::MeshGeometry sphere = unit_sphere(SPHERE_SLICES, SPHERE_STACKS);
+    const Scenes::MeshGeometry box = unit_box();
+    shapes_[CYLINDER] = upload(cylinder);
+    shapes_[SPHERE] = upload(sphere);
+    shapes_[BOX] = upload(box);
+    ghost_shapes_[CYLINDER] = upload(unit_cylinder(GHOST_CYLINDER_SIDES));
+    ghost_shapes_[SPHERE] = upload(unit_sphere(GHOST_SPHERE_SLICES, GHOST_SPHERE_STACKS));
+    batches_[CYLINDER].half_extent = half_extent(cylinder);
+    batches_[SPHERE].half_extent = half_extent(sphere);
+    batches_[BOX].half_extent = half_extent(box);
+    for (int shape = 0; shape < SHAPES; ++shape) {
+        batches_[shape].mesh = shapes_[shape].get();
+        batches_[shape].ghost_mesh = ghost_shapes_[shape] != nullptr ? ghost_shapes_[shape].get() : shapes_[shape].get();
+    }
 }
 
 RobotRenderer::~RobotRenderer() { delete program_; }
@@ -83,51 +118,79 @@ void RobotRenderer::set_robot(const Scenes::RobotScene& robot) {
         const Scenes::MeshGeometry* geometry = visual.mesh.get();
         if (geometry == nullptr || meshes_.count(geometry) != 0) continue;
         meshes_[geometry] = upload(*geometry);
-        mesh_batches_[geometry].mesh = meshes_[geometry].get();
+        Batch& batch = mesh_batches_[geometry];
+        batch.mesh = batch.ghost_mesh = meshes_[geometry].get();
+        batch.half_extent = half_extent(*geometry);
     }
 }
 
-void RobotRenderer::add_solid(Batch& batch, const Eigen::Isometry3d& placement, const Eigen::Vector3d& stretch,
-                              const float* rgba, const RobotLook& look) {
+void RobotRenderer::queue(const Solid& solid, const RobotLook& look) {
+    const float* rgba = solid.rgba;
     const Vec4f colour = look.ghost ? Vec4f(look.tint[0], look.tint[1], look.tint[2], look.alpha)
                                     : Vec4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    const Eigen::Vector3d& stretch = solid.stretch;
     const Vec3f scale(static_cast<float>(stretch.x()), static_cast<float>(stretch.y()), static_cast<float>(stretch.z()));
-    (look.ghost ? batch.ghosts : batch.opaque).push_back(Orvel::Objects::make_instance(single(placement), scale, colour));
+    (look.ghost ? solid.batch->ghosts : solid.batch->opaque)
+        .push_back(Orvel::Objects::make_instance(single(solid.placement), scale, colour));
 }
 
-void RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look) {
-    if (robot_ == nullptr) return;
+void RobotRenderer::list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out) {
+    out.clear();
     const Brakel::Robot::Model& model = robot_->model;
-    const float link_rgba[4] = {LINK_RGB[0], LINK_RGB[1], LINK_RGB[2], 1.0f};
-    const float joint_rgba[4] = {JOINT_RGB[0], JOINT_RGB[1], JOINT_RGB[2], 1.0f};
-    const double r = link_radius_;
-    add_solid(batches_[SPHERE], link_world[0], Eigen::Vector3d::Constant(JOINT_SPHERE * r), joint_rgba, look);
+    static constexpr float LINK_RGBA[4] = {LINK_RGB[0], LINK_RGB[1], LINK_RGB[2], 1.0f};
+    static constexpr float JOINT_RGBA[4] = {JOINT_RGB[0], JOINT_RGB[1], JOINT_RGB[2], 1.0f};
+    const Eigen::Vector3d joint_stretch = Eigen::Vector3d::Constant(JOINT_SPHERE * link_radius_);
+    out.push_back(Solid{&batches_[SPHERE], link_world[0], joint_stretch, JOINT_RGBA});
     for (const Brakel::Robot::Joint& joint : model.joints) {
         const Eigen::Vector3d from = link_world[joint.parent_link].translation();
         const Eigen::Vector3d to = link_world[joint.child_link].translation();
         const double length = (to - from).norm();
-        if (length > SHORTEST_LINK) add_solid(batches_[CYLINDER], along(from, to), Eigen::Vector3d(r, r, length), link_rgba, look);
-        if (joint.moves())
-            add_solid(batches_[SPHERE], link_world[joint.child_link], Eigen::Vector3d::Constant(JOINT_SPHERE * r),
-                      joint_rgba, look);
+        if (length > SHORTEST_LINK)
+            out.push_back(Solid{&batches_[CYLINDER], along(from, to), Eigen::Vector3d(link_radius_, link_radius_, length),
+                                LINK_RGBA});
+        if (joint.moves()) out.push_back(Solid{&batches_[SPHERE], link_world[joint.child_link], joint_stretch, JOINT_RGBA});
     }
     for (const Scenes::Visual& visual : robot_->visuals) {
         const Eigen::Isometry3d placement = link_world[visual.link] * visual.origin;
+        Batch* batch = nullptr;
+        Eigen::Vector3d stretch = visual.size;
         switch (visual.shape) {
-            case Scenes::VisualShape::Box: add_solid(batches_[BOX], placement, visual.size, visual.rgba.data(), look); break;
-            case Scenes::VisualShape::Cylinder:
-                add_solid(batches_[CYLINDER], placement, visual.size, visual.rgba.data(), look);
-                break;
-            case Scenes::VisualShape::Sphere:
-                add_solid(batches_[SPHERE], placement, visual.size, visual.rgba.data(), look);
-                break;
+            case Scenes::VisualShape::Box: batch = &batches_[BOX]; break;
+            case Scenes::VisualShape::Cylinder: batch = &batches_[CYLINDER]; break;
+            case Scenes::VisualShape::Sphere: batch = &batches_[SPHERE]; break;
             case Scenes::VisualShape::Mesh:
-                // Without its geometry the link's solid, drawn above, stands in for it.
-                if (visual.mesh != nullptr)
-                    add_solid(mesh_batches_[visual.mesh.get()], placement, Eigen::Vector3d::Ones(), visual.rgba.data(), look);
+                // Without its geometry the link's solid, listed above, stands in for it.
+                if (visual.mesh != nullptr) batch = &mesh_batches_[visual.mesh.get()];
+                stretch = Eigen::Vector3d::Ones();
                 break;
         }
+        if (batch != nullptr) out.push_back(Solid{batch, placement, stretch, visual.rgba.data()});
     }
+}
+
+int RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look) {
+    if (robot_ == nullptr) return 0;
+    if (!look.ghost) {
+        list_solids(link_world, shown_);
+        for (const Solid& solid : shown_) queue(solid, look);
+        return static_cast<int>(shown_.size());
+    }
+    list_solids(link_world, scratch_);
+    int queued = 0;
+    for (std::size_t i = 0; i < scratch_.size(); ++i) {
+        const Solid& solid = scratch_[i];
+        // The same robot lists its solids in the same order, so the i-th is the same solid.
+        if (i < shown_.size()) {
+            const Solid& shown = shown_[i];
+            const double reach = solid.stretch.cwiseAbs().cwiseProduct(solid.batch->half_extent).norm();
+            if (shown.batch == solid.batch && (shown.stretch - solid.stretch).norm() <= HIDDEN_WITHIN * link_radius_ &&
+                farthest_move(shown.placement, solid.placement, reach) <= HIDDEN_WITHIN * link_radius_)
+                continue;
+        }
+        queue(solid, look);
+        ++queued;
+    }
+    return queued;
 }
 
 int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
@@ -154,8 +217,8 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 4.0f);
     for (Batch* batch : batches) {
-        if (batch->ghosts.empty() || batch->mesh == nullptr) continue;
-        batch->mesh->draw(batch->ghosts.data(), static_cast<int>(batch->ghosts.size()));
+        if (batch->ghosts.empty() || batch->ghost_mesh == nullptr) continue;
+        batch->ghost_mesh->draw(batch->ghosts.data(), static_cast<int>(batch->ghosts.size()));
         ++draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -166,6 +229,7 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
         batch->opaque.clear();
         batch->ghosts.clear();
     }
+    shown_.clear();
     return draws;
 }
 

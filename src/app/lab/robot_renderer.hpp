@@ -30,7 +30,9 @@ struct RobotLook {
 // each link, a sphere at each joint) and the description's visual geometry (boxes, cylinders,
 // spheres and the meshes the loader filled in) in its colours. Every robot queued for a
 // frame goes into per-shape instance lists, so a frame costs one draw per shape and pass
-// (opaque, then ghosts), however many robots it shows.
+// (opaque, then ghosts), however many robots it shows. Ghosts are drawn with coarser
+// cylinders and spheres, and a ghost's solid that stands where the opaque robot's same solid
+// stands is left out: it would be hidden behind it.
 class RobotRenderer {
 public:
     // Builds the shaded instanced program from `context` and the unit shapes; needs a
@@ -45,8 +47,10 @@ public:
     void set_robot(const Scenes::RobotScene& robot);
     const Scenes::RobotScene* robot() const { return robot_; }
 
-    // Queues a pose of the robot: its model's link frames in the window's world.
-    void add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
+    // Queues a pose of the robot: its model's link frames in the window's world. A ghost's
+    // solids are compared with the opaque robot queued before it in the same frame. Returns
+    // how many solids were queued.
+    int add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
     // Draws what was queued with projection `mat_P` and view `mat_V`, the opaque robots first,
     // then the ghosts blended over them (testing depth, not writing it, so no ghost hides
     // another or the opaque robot); empties the queue. Returns the draw calls it made.
@@ -61,15 +65,29 @@ private:
     // One mesh kind's instances for each pass.
     struct Batch {
         Orvel::Objects::InstancedMesh* mesh = nullptr;
+        Orvel::Objects::InstancedMesh* ghost_mesh = nullptr;
+        // Half the unit mesh's extent along each of its axes, for how far a turn moves it.
+        Eigen::Vector3d half_extent = Eigen::Vector3d::Ones();
         std::vector<Orvel::Objects::Instance> opaque;
         std::vector<Orvel::Objects::Instance> ghosts;
     };
-    void add_solid(Batch& batch, const Eigen::Isometry3d& placement, const Eigen::Vector3d& stretch, const float* rgba,
-                   const RobotLook& look);
+    // One solid of a pose, in the order the pose's solids are listed.
+    struct Solid {
+        Batch* batch;
+        Eigen::Isometry3d placement;
+        Eigen::Vector3d stretch;
+        const float* rgba;
+    };
+    void list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out);
+    static void queue(const Solid& solid, const RobotLook& look);
 
     Orvel::Shading::ShaderProgram* program_ = nullptr;  // owned
     std::unique_ptr<Orvel::Objects::InstancedMesh> shapes_[SHAPES];
+    std::unique_ptr<Orvel::Objects::InstancedMesh> ghost_shapes_[SHAPES];
     Batch batches_[SHAPES];
+    // The opaque robot's solids queued this frame, which the ghosts' are held against.
+    std::vector<Solid> shown_;
+    std::vector<Solid> scratch_;
     // The robot's meshes, one GPU mesh and batch each, by the loader's geometry.
     std::map<const Scenes::MeshGeometry*, std::unique_ptr<Orvel::Objects::InstancedMesh>> meshes_;
     std::map<const Scenes::MeshGeometry*, Batch> mesh_batches_;

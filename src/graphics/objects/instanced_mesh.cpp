@@ -61,19 +61,20 @@ InstancedMesh::InstancedMesh(const std::vector<Vec3f>& positions, const std::vec
     index_count_ = static_cast<int>(kept.size());
 }
 
-void InstancedMesh::draw(const Instance* instances, int count) {
-    Shading::ShaderProgram* program = Shading::current_program;
-    check(program != nullptr, "Cannot draw a mesh without a current shader program!");
-    if (program == nullptr || instances == nullptr || count <= 0 || index_count_ == 0) return;
+InstancedMesh::~InstancedMesh() {
+    if (vertex_array_ != 0) glDeleteVertexArrays(1, &vertex_array_);
+}
 
-    GLuint vertex_array = 0;
-    glGenVertexArrays(1, &vertex_array);
-    glBindVertexArray(vertex_array);
+void InstancedMesh::build_vertex_array(Shading::ShaderProgram& program) {
+    // A fresh array: one wired for another program may feed locations this one lacks.
+    if (vertex_array_ != 0) glDeleteVertexArrays(1, &vertex_array_);
+    glGenVertexArrays(1, &vertex_array_);
+    glBindVertexArray(vertex_array_);
     vertices_.bind(true);
     indices_.bind(true);
-    program->bind_vertex_attributes(true, true, false, false, false);
+    program.bind_vertex_attributes(true, true, false, false, false);
 
-    instances_.set_data(static_cast<long>(count) * static_cast<long>(sizeof(Instance)), instances);
+    instances_.bind(true);
     struct InstanceAttribute {
         const char* name;
         int columns;  // vec4 columns: a mat4 takes four consecutive locations
@@ -83,8 +84,8 @@ void InstancedMesh::draw(const Instance* instances, int count) {
                                                  {"_inst_scale_a", 1, offsetof(Instance, scale)},
                                                  {"_inst_color_a", 1, offsetof(Instance, color)}};
     for (const InstanceAttribute& attribute : ATTRIBUTES) {
-        if (!program->has_attribute(attribute.name)) continue;
-        const int location = program->get_attribute_location(attribute.name);
+        if (!program.has_attribute(attribute.name)) continue;
+        const int location = program.get_attribute_location(attribute.name);
         if (location < 0) continue;
         for (int column = 0; column < attribute.columns; ++column) {
             const auto at = static_cast<GLuint>(location + column);
@@ -95,9 +96,25 @@ void InstancedMesh::draw(const Instance* instances, int count) {
             glVertexAttribDivisor(at, 1);
         }
     }
+    wired_program_ = &program;
+    wired_gl_program_ = program.gl_program;
+}
+
+void InstancedMesh::draw(const Instance* instances, int count) {
+    Shading::ShaderProgram* program = Shading::current_program;
+    check(program != nullptr, "Cannot draw a mesh without a current shader program!");
+    if (program == nullptr || instances == nullptr || count <= 0 || index_count_ == 0) return;
+
+    // The instances are streamed before the array is bound: the store is replaced under the
+    // same buffer name, which the array keeps.
+    instances_.set_data(static_cast<long>(count) * static_cast<long>(sizeof(Instance)), instances);
+    if (vertex_array_ == 0 || wired_program_ != program || wired_gl_program_ != program->gl_program) {
+        build_vertex_array(*program);
+    } else {
+        glBindVertexArray(vertex_array_);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, index_count_, GL_UNSIGNED_INT, nullptr, count);
     glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vertex_array);
 }
 
 }  // namespace Orvel::Objects

@@ -34,6 +34,7 @@ public:
     // Positions and unit normals (one per position) and three indices per triangle.
     InstancedMesh(const std::vector<Vec3f>& positions, const std::vector<Vec3f>& normals,
                   const std::vector<std::uint32_t>& indices);
+    ~InstancedMesh();
     InstancedMesh(const InstancedMesh&) = delete;
     InstancedMesh& operator=(const InstancedMesh&) = delete;
 
@@ -43,10 +44,19 @@ public:
     int triangles() const { return index_count_ / 3; }
 
 private:
+    // Wires the vertex, index and instance buffers to the current program's attributes.
+    void build_vertex_array(Shading::ShaderProgram& program);
+
     BufferObject vertices_{0, 1};
     BufferObject indices_{1, 1};
     BufferObject instances_{0, 0};
     int index_count_ = 0;
+    // Kept from draw to draw: creating and wiring a vertex array is a driver round of its own
+    // for every draw. It belongs to the program it was wired for (pointer and GL name, so a
+    // new program at a freed one's address is not taken for it).
+    unsigned int vertex_array_ = 0;
+    const Shading::ShaderProgram* wired_program_ = nullptr;
+    unsigned int wired_gl_program_ = 0;
 };
 
 // The vertex stage's parts for instanced drawing: the attribute declarations (for a stage's
