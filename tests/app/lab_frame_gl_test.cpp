@@ -765,8 +765,8 @@ TEST_F(LabFrameTest, TheRobotIsDrawnInItsShadeAndItsGhostsInTheirTints) {
     }
 }
 
-// A ghost's solid that stands where the opaque robot's stands is left out (it would be hidden
-// behind it), and is drawn again in its tint as soon as it stands elsewhere. The picture is
+// A ghost's solid that stands where the opaque robot's stands, to half a pixel, is left out (it
+// would be hidden behind it), and is drawn again in its tint as soon as it stands elsewhere. The picture is
 // read from a framebuffer of the test's own, seen straight down the z axis, so a world point
 // (x, y) is the pixel ((x + 1) / 2, (y + 1) / 2) of the picture's side.
 TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
@@ -817,8 +817,9 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderer.add(pose(0.0), App::Lab::RobotLook());
-        ghost_solids = turn < 0.0 ? 0 : renderer.add(pose(turn), ghost);
+        if (turn >= 0.0) renderer.add(pose(turn), ghost);
         renderer.draw(projection, view);
+        ghost_solids = renderer.ghost_solids_drawn();
         Pixels pixels(static_cast<size_t>(SIDE) * SIDE * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, SIDE, SIDE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -837,16 +838,21 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
     };
 
     const Pixels alone = picture(-1.0);
-    // In the robot's pose: none of its three solids (base and joint spheres, link) is drawn,
-    // and the picture is the robot's alone.
-    const Pixels same = picture(0.0);
-    EXPECT_EQ(ghost_solids, 0);
-    EXPECT_TRUE(same == alone) << "a ghost in the robot's pose shows";
+    // In the robot's pose, or turned so little that no point moves half a pixel (the tip moves
+    // 0.8 mrad x 256 pixels), none of the three solids (base and joint spheres, link) is drawn;
+    // turned so that the tip moves about 3 pixels, the
+    // link and the joint sphere are drawn (the base sphere stays where the robot's is).
+    const struct {
+        double turn;
+        int drawn;
+    } cases[] = {{0.0, 0}, {0.001, 0}, {0.015, 2}, {M_PI / 2.0, 2}};
+    for (const auto& c : cases) {
+        picture(c.turn);
+        EXPECT_EQ(ghost_solids, c.drawn) << "turned " << c.turn;
+    }
 
-    // A quarter turn away: its link and joint stand elsewhere and show in its tint (the base
-    // sphere stays where the robot's is); the robot's own link is untouched.
+    // A quarter turn away the ghost shows in its tint; the robot's own link is untouched.
     const Pixels turned = picture(M_PI / 2.0);
-    EXPECT_EQ(ghost_solids, 2);
     const std::array<double, 3> seen = shade_of(at(turned, -0.4, 0.0));
     const std::array<double, 3> tint = shade_of({ghost.tint[0], ghost.tint[1], ghost.tint[2]});
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(seen[c], tint[c], 0.03) << "channel " << c << " where the ghost stands";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/lab/robot_framing.hpp"
 #include "app/lab/robot_shapes.hpp"
@@ -27,10 +28,10 @@ constexpr int SPHERE_STACKS = 10;
 constexpr int GHOST_CYLINDER_SIDES = 10;
 constexpr int GHOST_SPHERE_SLICES = 8;
 constexpr int GHOST_SPHERE_STACKS = 6;
-// A ghost's solid no point of which is farther than this from the opaque robot's same solid
-// (a share of the link solids' radius, far below a pixel at the camera's closest) is hidden
-// behind it: the ghosts are pushed back in depth, so it is not drawn at all.
-constexpr double HIDDEN_WITHIN = 1e-3;
+// A ghost's solid no point of which would show more than this many pixels away from the opaque
+// robot's same solid is hidden behind it (ghosts are pushed back in depth), so it is not drawn:
+// converged methods stand there, and drawn they would only stripe through the robot.
+constexpr double HIDDEN_PIXELS = 0.5;
 // A joint's sphere against the link solids' radius.
 constexpr double JOINT_SPHERE = 1.15;
 // Links shorter than this (frames that coincide) get no cylinder.
@@ -59,6 +60,21 @@ Eigen::Vector3d half_extent(const Scenes::MeshGeometry& mesh) {
 // `b`: the centre's move plus the turn's (its matrix norm bounds how far it carries a point).
 double farthest_move(const Eigen::Isometry3d& a, const Eigen::Isometry3d& b, double reach) {
     return (a.translation() - b.translation()).norm() + (a.linear() - b.linear()).norm() * reach;
+}
+
+// Bounds how far on screen, in pixels, a world move of `move` carries any visible point within
+// `reach` of `centre`, through projection times view `pv` onto a `width` x `height` viewport:
+// a clip coordinate changes by at most its row's norm times the move, and a visible point's
+// normalised coordinate (x / w) by at most (|row x| + |row w|) move / w. Infinite when the
+// solid may reach the eye's plane.
+double pixels_moved(const Eigen::Matrix4d& pv, int width, int height, const Eigen::Vector3d& centre, double reach,
+                    double move) {
+    const double w_row = pv.block<1, 3>(3, 0).norm();
+    const double nearest_w = pv.block<1, 3>(3, 0).dot(centre) + pv(3, 3) - w_row * (reach + move);
+    if (!(nearest_w > 0.0)) return std::numeric_limits<double>::infinity();
+    const double x = (pv.block<1, 3>(0, 0).norm() + w_row) * 0.5 * width;
+    const double y = (pv.block<1, 3>(1, 0).norm() + w_row) * 0.5 * height;
+    return std::max(x, y) * move / nearest_w;
 }
 
 Mat4x4f single(const Eigen::Isometry3d& frame) {
@@ -168,32 +184,48 @@ void RobotRenderer::list_solids(const std::vector<Eigen::Isometry3d>& link_world
     }
 }
 
-int RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look) {
-    if (robot_ == nullptr) return 0;
+void RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look) {
+    if (robot_ == nullptr) return;
     if (!look.ghost) {
         list_solids(link_world, shown_);
         for (const Solid& solid : shown_) queue(solid, look);
-        return static_cast<int>(shown_.size());
+        return;
     }
     list_solids(link_world, scratch_);
-    int queued = 0;
     for (std::size_t i = 0; i < scratch_.size(); ++i) {
         const Solid& solid = scratch_[i];
+        GhostSolid ghost{solid, look, std::numeric_limits<double>::infinity(), 0.0};
+        ghost.reach = solid.stretch.cwiseAbs().cwiseProduct(solid.batch->half_extent).norm();
         // The same robot lists its solids in the same order, so the i-th is the same solid.
-        if (i < shown_.size()) {
+        if (i < shown_.size() && shown_[i].batch == solid.batch) {
             const Solid& shown = shown_[i];
-            const double reach = solid.stretch.cwiseAbs().cwiseProduct(solid.batch->half_extent).norm();
-            if (shown.batch == solid.batch && (shown.stretch - solid.stretch).norm() <= HIDDEN_WITHIN * link_radius_ &&
-                farthest_move(shown.placement, solid.placement, reach) <= HIDDEN_WITHIN * link_radius_)
-                continue;
+            const double stretched = (shown.stretch - solid.stretch).cwiseAbs().cwiseProduct(solid.batch->half_extent).norm();
+            ghost.move = farthest_move(shown.placement, solid.placement, ghost.reach) + stretched;
         }
-        queue(solid, look);
-        ++queued;
+        ghost_solids_.push_back(ghost);
     }
-    return queued;
 }
 
 int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Eigen::Matrix4d p, v;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            p(r, c) = mat_P(r, c);
+            v(r, c) = mat_V(r, c);
+        }
+    const Eigen::Matrix4d pv = p * v;
+    ghost_solids_drawn_ = 0;
+    for (const GhostSolid& ghost : ghost_solids_) {
+        if (pixels_moved(pv, viewport[2], viewport[3], ghost.solid.placement.translation(), ghost.reach, ghost.move) <=
+            HIDDEN_PIXELS)
+            continue;
+        queue(ghost.solid, ghost.look);
+        ++ghost_solids_drawn_;
+    }
+    ghost_solids_.clear();
+
     std::vector<Batch*> batches;
     for (Batch& batch : batches_) batches.push_back(&batch);
     for (auto& entry : mesh_batches_) batches.push_back(&entry.second);

@@ -32,7 +32,7 @@ struct RobotLook {
 // frame goes into per-shape instance lists, so a frame costs one draw per shape and pass
 // (opaque, then ghosts), however many robots it shows. Ghosts are drawn with coarser
 // cylinders and spheres, and a ghost's solid that stands where the opaque robot's same solid
-// stands is left out: it would be hidden behind it.
+// stands, to half a pixel, is left out: it would be hidden behind it.
 class RobotRenderer {
 public:
     // Builds the shaded instanced program from `context` and the unit shapes; needs a
@@ -48,13 +48,16 @@ public:
     const Scenes::RobotScene* robot() const { return robot_; }
 
     // Queues a pose of the robot: its model's link frames in the window's world. A ghost's
-    // solids are compared with the opaque robot queued before it in the same frame. Returns
-    // how many solids were queued.
-    int add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
+    // solids are held against the opaque robot queued before it in the same frame.
+    void add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
     // Draws what was queued with projection `mat_P` and view `mat_V`, the opaque robots first,
     // then the ghosts blended over them (testing depth, not writing it, so no ghost hides
-    // another or the opaque robot); empties the queue. Returns the draw calls it made.
+    // another or the opaque robot); empties the queue. Returns the draw calls it made. A
+    // ghost's solid that would show within half a pixel of the opaque robot's same solid, in
+    // the current viewport, is left out.
     int draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
+    // How many ghost solids the last draw drew.
+    int ghost_solids_drawn() const { return ghost_solids_drawn_; }
 
     // The solids' colours in a robot's own look.
     static constexpr float LINK_RGB[3] = {0.82f, 0.84f, 0.87f};
@@ -85,9 +88,19 @@ private:
     std::unique_ptr<Orvel::Objects::InstancedMesh> shapes_[SHAPES];
     std::unique_ptr<Orvel::Objects::InstancedMesh> ghost_shapes_[SHAPES];
     Batch batches_[SHAPES];
+    // A ghost's solid waiting for the view, which decides whether it would show: `move` bounds
+    // how far any point of it stands from the opaque robot's same solid (infinite: no such).
+    struct GhostSolid {
+        Solid solid;
+        RobotLook look;
+        double move;
+        double reach;
+    };
     // The opaque robot's solids queued this frame, which the ghosts' are held against.
     std::vector<Solid> shown_;
     std::vector<Solid> scratch_;
+    std::vector<GhostSolid> ghost_solids_;
+    int ghost_solids_drawn_ = 0;
     // The robot's meshes, one GPU mesh and batch each, by the loader's geometry.
     std::map<const Scenes::MeshGeometry*, std::unique_ptr<Orvel::Objects::InstancedMesh>> meshes_;
     std::map<const Scenes::MeshGeometry*, Batch> mesh_batches_;
