@@ -23,9 +23,10 @@ using Orvel::Shading::ShaderProgram;
 constexpr int CYLINDER_SIDES = 20;
 constexpr int SPHERE_SLICES = 16;
 constexpr int SPHERE_STACKS = 10;
-// Translucent ghosts show their pose, not their roundness; every vertex and triangle costs the
-// software renderer as much in a ghost as in the robot, and there are five ghosts to one robot.
-constexpr int GHOST_CYLINDER_SIDES = 10;
+// Translucent ghosts show their pose, not their roundness. The software renderer shades every
+// 4 x 4 block a triangle touches, so each thin side of a cylinder along a link costs its whole
+// length again, and a blended ghost's block costs about three times an opaque one's.
+constexpr int GHOST_CYLINDER_SIDES = 6;
 constexpr int GHOST_SPHERE_SLICES = 8;
 constexpr int GHOST_SPHERE_STACKS = 6;
 // A ghost's solid no point of which would show more than this many pixels away from the opaque
