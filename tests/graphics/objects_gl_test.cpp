@@ -100,6 +100,117 @@ TEST_F(ImmediateGLTest, NothingIsDrawnWithoutAProgram) {
               std::vector<std::string>{"Cannot draw immediate-mode vertices without a current shader program!"});
 }
 
+// The pixel centre of column or row p in NDC.
+float centre_of(int p) { return (2.0f * static_cast<float>(p) + 1.0f) / SIZE - 1.0f; }
+
+// A run's faces are drawn together, yet each with the program and uniforms that were current
+// when it was finished: a change inside the run must not reach the faces before it.
+TEST_F(ImmediateGLTest, FacesFinishedBeforeAChangeInsideARunKeepWhatWasCurrent) {
+    auto red = std::make_unique<ShaderProgram>();
+    red->add_vertex_shader(new Orvel::Shading::ShaderVertex(gl_context(), "", "", ""));
+    red->add_fragment_shader(
+        new Orvel::Shading::ShaderFragment(gl_context(), "\tCOLOR(0) = vec4(1.0, 0.0, 0.0, 1.0);\n"));
+    red->build();
+    const Mat4x4f I(MatrixInit::Identity);
+    ShaderProgram::use(red.get());
+    red->set_matrices(I, I, I);
+    const Pixel RED{255, 0, 0, 255};
+    // The second point lands on column 16: moved there by the model matrix, or sent there.
+    struct Case {
+        const char* name;
+        bool change_program;  // otherwise the model matrix moves the second point 8 columns right
+        Pixel second;
+    };
+    const Case cases[] = {{"model matrix", false, CYAN}, {"program", true, RED}};
+    for (const Case& t : cases) {
+        auto target = make_target(SIZE, SIZE, false);
+        ShaderProgram::use(program_.get());
+        program_->set_model_matrix(I);
+        color(0, 1, 1, 1);
+        begin(1, false);
+        vertex(centre_of(8), centre_of(8), 0, 1);
+        if (t.change_program)
+            ShaderProgram::use(red.get());
+        else
+            program_->set_model_matrix(get_translate(0.5f, 0.0f, 0.0f));
+        vertex(t.change_program ? centre_of(16) : centre_of(8), centre_of(8), 0, 1);
+        end();
+        EXPECT_EQ(read_pixel(8, 8), CYAN) << t.name;
+        EXPECT_EQ(read_pixel(16, 8), t.second) << t.name;
+    }
+    ShaderProgram::use(program_.get());
+    program_->set_model_matrix(I);
+    EXPECT_TRUE(checks().empty());
+}
+
+// Runs of every length and face type, one after another, draw through one stream: each run
+// draws all of its faces and none of an earlier, longer one.
+TEST_F(ImmediateGLTest, RunsOfAnyLengthAndTypeFollowOneAnother) {
+    auto target = make_target(SIZE, SIZE, false);
+    // Row r: a run of `points` points from column 0, in its own colour.
+    struct Row {
+        int row, points;
+        Vec3f colour;
+    };
+    const Row rows[] = {
+        {2, 32, Vec3f(1, 0, 0)}, {5, 1, Vec3f(0, 1, 0)}, {9, 17, Vec3f(0, 0, 1)}, {13, 3, Vec3f(1, 1, 0)}};
+    for (const Row& r : rows) {
+        color(r.colour);
+        begin(1, false);
+        for (int c = 0; c < r.points; ++c) vertex(centre_of(c), centre_of(r.row), 0, 1);
+        end();
+    }
+    // Then a quad over rows 20 to 27 and a line along row 30, after the points.
+    color(0, 1, 1, 1);
+    begin(4, false);
+    for (const auto& [x, y] : {std::pair{-1.0f, centre_of(20) - 0.01f}, {1.0f, centre_of(20) - 0.01f},
+                               {1.0f, centre_of(27) + 0.01f}, {-1.0f, centre_of(27) + 0.01f}})
+        vertex(x, y, 0, 1);
+    end();
+    begin(2, false);
+    vertex(-1.0f, centre_of(30), 0, 1);
+    vertex(1.0f, centre_of(30), 0, 1);
+    end();
+    for (const Row& r : rows) {
+        const Pixel expected{static_cast<int>(r.colour[0] * 255), static_cast<int>(r.colour[1] * 255),
+                             static_cast<int>(r.colour[2] * 255), 255};
+        EXPECT_EQ(read_pixel(0, r.row), expected) << "row " << r.row;
+        EXPECT_EQ(read_pixel(r.points - 1, r.row), expected) << "row " << r.row;
+        if (r.points < SIZE) EXPECT_EQ(read_pixel(r.points, r.row), BLACK) << "row " << r.row;
+    }
+    for (int row : {20, 24, 27, 30}) EXPECT_EQ(read_pixel(16, row), CYAN) << "row " << row;
+    EXPECT_EQ(read_pixel(16, 18), BLACK);
+    EXPECT_TRUE(checks().empty());
+}
+
+// Records without a colour after records with one: the colour attribute reads the generic
+// value again, not the stored field of the records (which the stream no longer feeds).
+TEST_F(ImmediateGLTest, RecordsOfAnotherLayoutFeedOnlyTheirOwnAttributes) {
+    auto target = make_target(SIZE, SIZE, false);
+    const auto triangle = [](float x0, bool coloured) {
+        std::vector<Vertex> records(3);
+        const float corners[3][2] = {{x0, -1}, {x0 + 1, -1}, {x0, 1}};
+        for (int i = 0; i < 3; ++i) {
+            records[i].set_position(Vec4f(corners[i][0], corners[i][1], 0, 1));
+            if (coloured)
+                records[i].set_color(Vec4f(0, 1, 1, 1));
+            else
+                records[i].color = Vec4f(0, 1, 0, 1);  // present in memory, flagged absent
+        }
+        return records;
+    };
+    const GLint colour = program_->get_attribute_location("_color_a");
+    ASSERT_GE(colour, 0);
+    glVertexAttrib4f(static_cast<GLuint>(colour), 1, 0, 1, 1);
+    const std::vector<Vertex> left = triangle(-1, true), right = triangle(0, false);
+    program_->draw_vertices(left.data(), 3, 3, false);
+    program_->draw_vertices(right.data(), 3, 3, false);
+    EXPECT_EQ(read_pixel(4, 8), CYAN);
+    EXPECT_EQ(read_pixel(20, 8), (Pixel{255, 0, 255, 255}));
+    glVertexAttrib4f(static_cast<GLuint>(colour), 0, 0, 0, 1);
+    EXPECT_TRUE(checks().empty());
+}
+
 // The demo's grid shape: lines with colour only, so only positions and colours are fed.
 class MeshGLTest : public ImmediateGLTest {
 protected:

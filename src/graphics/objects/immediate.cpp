@@ -13,31 +13,33 @@ ImmediateState state;
 constexpr const char* STATE_MESSAGE =
     "Incorrect state!  Are your begin/end calls matched with the correct number of vertices?";
 
-// Draws the finished face with whatever program is current now.
+// Takes the finished face for the current program: into the recording batch, or among the
+// run's faces that the next flush draws.
 void draw_face() {
     Shading::ShaderProgram* program = Shading::current_program;
     check(program != nullptr, "Cannot draw immediate-mode vertices without a current shader program!");
     if (program == nullptr) return;
-    if (state.recording != nullptr) {
-        FaceBatch& batch = *state.recording;
-        if (state.vertices_per_face == 4) {
-            const Vertex first[3] = {state.face[0], state.face[1], state.face[2]};
-            const Vertex second[3] = {state.face[0], state.face[2], state.face[3]};
-            batch.add(first, 3, program->matrix_M);
-            batch.add(second, 3, program->matrix_M);
-        } else {
-            batch.add(state.face, state.vertices_per_face, program->matrix_M);
-        }
-        return;
+    FaceBatch* batch = state.recording;
+    // Quads are not drawable in a core profile: each goes in as (0, 1, 2) and (0, 2, 3).
+    const int per_face = state.vertices_per_face == 4 ? 3 : state.vertices_per_face;
+    if (batch == nullptr && state.pending_per_face != per_face) {
+        flush_faces();
+        state.pending_per_face = per_face;
     }
     if (state.vertices_per_face == 4) {
-        // Quads are not drawable in a core profile: split into (0, 1, 2) and (0, 2, 3).
         const Vertex first[3] = {state.face[0], state.face[1], state.face[2]};
         const Vertex second[3] = {state.face[0], state.face[2], state.face[3]};
-        program->draw_vertices(first, 3, 3, false);
-        program->draw_vertices(second, 3, 3, false);
+        if (batch != nullptr) {
+            batch->add(first, 3, program->matrix_M);
+            batch->add(second, 3, program->matrix_M);
+        } else {
+            state.pending.insert(state.pending.end(), first, first + 3);
+            state.pending.insert(state.pending.end(), second, second + 3);
+        }
+    } else if (batch != nullptr) {
+        batch->add(state.face, state.vertices_per_face, program->matrix_M);
     } else {
-        program->draw_vertices(state.face, state.vertices_per_face, state.vertices_per_face, false);
+        state.pending.insert(state.pending.end(), state.face, state.face + state.vertices_per_face);
     }
 }
 
@@ -45,8 +47,18 @@ void draw_face() {
 
 const ImmediateState& get_immediate_state() { return state; }
 
+void flush_faces() {
+    if (state.pending.empty()) return;
+    // Pending faces belong to the current program: it cannot change without a flush first.
+    Shading::current_program->draw_vertices(state.pending.data(), static_cast<int>(state.pending.size()),
+                                            state.pending_per_face, false);
+    state.pending.clear();
+}
+
 void begin(int vertices_per_face, bool stripped) {
     check(state.vertices_per_face == -1, "%s", STATE_MESSAGE);
+    // A run begun over an open one still draws the faces that one finished.
+    flush_faces();
     const bool count_valid = vertices_per_face >= 1 && vertices_per_face <= 4;
     check(count_valid, "Invalid number of vertices per face (%d)!", vertices_per_face);
     const bool strip_valid = !(stripped && vertices_per_face == 1);
@@ -69,7 +81,10 @@ void set_color_transform(const Vec4f& scale, const Vec4f& offset) {
         if (scale[i] != 1.0f || offset[i] != 0.0f) state.color_transformed = true;
 }
 
-void record_faces(FaceBatch* batch) { state.recording = batch; }
+void record_faces(FaceBatch* batch) {
+    flush_faces();
+    state.recording = batch;
+}
 
 void reset_color_transform() { set_color_transform(Vec4f{1.0f, 1.0f, 1.0f, 1.0f}, Vec4f{0.0f, 0.0f, 0.0f, 0.0f}); }
 
@@ -124,6 +139,7 @@ void vertex(const Vec3f& position) { vertex(position[0], position[1], position[2
 
 void end() {
     check(state.vertices_per_face != -1, "%s", STATE_MESSAGE);
+    flush_faces();
     state.vertices_per_face = -1;
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/check.hpp"
+#include "graphics/objects/immediate.hpp"
+#include "graphics/objects/vertex_stream.hpp"
 #include "graphics/shading/shader_base.hpp"
 #include "graphics/shading/shader_fragment.hpp"
 #include "graphics/shading/shader_vertex.hpp"
@@ -67,6 +69,7 @@ void ShaderProgram::link() {
     check(!linked, "Cannot link program; program already linked!");
     glLinkProgram(gl_program);
     vertex_attributes_found = false;
+    vertex_stream.reset();
     // A failed link shows in the link log and in validation; it does not stop anything here.
     GLint status = GL_FALSE;
     glGetProgramiv(gl_program, GL_LINK_STATUS, &status);
@@ -96,6 +99,8 @@ void ShaderProgram::unlink() {
 
 void ShaderProgram::use(ShaderProgram* program) {
     if (program == current_program) return;
+    // Faces finished so far are drawn with the program they were finished under.
+    Objects::flush_faces();
     current_program = program;
     if (program == nullptr) {
         glUseProgram(0);
@@ -150,6 +155,8 @@ void ShaderProgram::set_uniform_mat3(const std::string& name, const Mat3x3f& mat
     if (current_program != this) return;
     // GL reads column-major; our matrices are row-major.
     const Mat3x3f upload = column_major ? matrix : transpose(matrix);
+    // Faces finished so far are drawn with the value they were finished under.
+    Objects::flush_faces();
     glUniformMatrix3fv(location, 1, GL_FALSE, upload.data());
 }
 
@@ -160,6 +167,8 @@ void ShaderProgram::set_uniform_mat4(const std::string& name, const Mat4x4f& mat
     check(current_program == this, "Program must be current to pass uniform!");
     if (current_program != this) return;
     const Mat4x4f upload = column_major ? matrix : transpose(matrix);
+    // Faces finished so far are drawn with the value they were finished under.
+    Objects::flush_faces();
     glUniformMatrix4fv(location, 1, GL_FALSE, upload.data());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "math/math.hpp"
@@ -8,7 +9,8 @@
 namespace Orvel {
 namespace Objects {
 struct Vertex;
-}
+class VertexStream;
+}  // namespace Objects
 }  // namespace Orvel
 
 namespace Orvel::Shading {
@@ -73,8 +75,8 @@ public:
     // program has (_vec_vert_a, _vec_norm_a, _texcoord_a, _vec_tang_a, _color_a).
     // Defined with the vertex layout in graphics/objects.
     void bind_vertex_attributes(bool position, bool normal, bool texcoord, bool tangent, bool color);
-    // Draws `count` consecutive vertex records with this program through a temporary vertex
-    // array and buffer. Defined with the vertex layout in graphics/objects.
+    // Draws `count` consecutive vertex records with this program (which must be current)
+    // through its vertex stream. Defined with the vertex layout in graphics/objects.
     void draw_vertices(const Orvel::Objects::Vertex* vertices, int count, int vertices_per_face,
                        bool stripped);
 
@@ -114,6 +116,9 @@ public:
     // asks GL again every time. vertex_attributes_found is cleared by link.
     int vertex_attribute_locations[5] = {-1, -1, -1, -1, -1};
     bool vertex_attributes_found = false;
+    // The vertex array and buffer draw_vertices draws through, made on its first draw and
+    // dropped by link, which may move the attributes.
+    std::unique_ptr<Orvel::Objects::VertexStream> vertex_stream;
 
 private:
     int lookup_location(const std::string& name, bool attribute);
