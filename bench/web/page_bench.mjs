@@ -5,7 +5,9 @@
 //   frame rate      the page's own frame timing while the goal is dragged at 1024 x 768,
 //                   alternating with the floor page (bench/web/floor.html: the same
 //                   framebuffer cleared and copied, nothing drawn), run for run
-// Usage: node bench/web/page_bench.mjs [--seconds S] [--loads N] [--runs R]
+// With --before FOLDER, a second build of the site (the code before a change) is measured in
+// the same run, load for load and run for run beside the current one.
+// Usage: node bench/web/page_bench.mjs [--seconds S] [--loads N] [--runs R] [--before FOLDER]
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,40 +19,50 @@ const option = (name, fallback) => {
   return i > 0 ? Number(process.argv[i + 1]) : fallback;
 };
 const seconds = option('--seconds', 20), loads = option('--loads', 5), runs = option('--runs', 2);
+const beforeAt = process.argv.indexOf('--before');
+const beforeSite = beforeAt > 0 ? process.argv[beforeAt + 1] : null;
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-let bytes = 0, gzipped = 0;
-for (const name of await readdir(site)) {
-  const data = await readFile(path.join(site, name));
-  bytes += data.length;
-  gzipped += gzipSync(data, { level: 9 }).length;
+// The sites measured: the current build, and the one before a change when given.
+const sites = [{ name: 'demo', folder: site }];
+if (beforeSite) sites.push({ name: 'before', folder: beforeSite });
+for (const s of sites) {
+  let bytes = 0, gzipped = 0;
+  for (const name of await readdir(s.folder)) {
+    const data = await readFile(path.join(s.folder, name));
+    bytes += data.length;
+    gzipped += gzipSync(data, { level: 9 }).length;
+  }
+  console.log(`${s.name} transfer size: ${(gzipped / 1048576).toFixed(3)} MiB gzipped (${(bytes / 1048576).toFixed(3)} MiB as files)`);
 }
-console.log(`transfer size: ${(gzipped / 1048576).toFixed(3)} MiB gzipped (${(bytes / 1048576).toFixed(3)} MiB as files)`);
 
-const server = await serve();
+for (const s of sites) s.server = await serve(s.folder);
 const floorServer = await serve(here);
 const browser = await launch();
 try {
-  const firsts = [];
+  for (const s of sites) s.firsts = [];
   for (let i = 0; i < loads; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
-    await page.goto(server.url, { waitUntil: 'load' });
-    await waitFor(page, () => window.ikdemo && (() => {
-      try { return window.ikdemo.state().first_frame_ms > 0; } catch (e) { return false; }
-    })(), null, 30000, 'the first frame');
-    firsts.push(await page.evaluate(() => window.ikdemo.state().first_frame_ms));
-    await context.close();
+    for (const s of sites) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+      await page.goto(s.server.url, { waitUntil: 'load' });
+      await waitFor(page, () => window.ikdemo && (() => {
+        try { return window.ikdemo.state().first_frame_ms > 0; } catch (e) { return false; }
+      })(), null, 30000, 'the first frame');
+      s.firsts.push(await page.evaluate(() => window.ikdemo.state().first_frame_ms));
+      await context.close();
+    }
   }
-  console.log(`first frame: median ${median(firsts).toFixed(0)} ms over ${loads} loads (${firsts.map((t) => t.toFixed(0)).join(', ')} ms)`);
+  for (const s of sites)
+    console.log(`${s.name} first frame: median ${median(s.firsts).toFixed(0)} ms over ${loads} loads (${s.firsts.map((t) => t.toFixed(0)).join(', ')} ms)`);
 
   // The goal circles the chain on the ground, one pointer move per frame.
-  async function demoRun() {
+  async function demoRun(server) {
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
     await page.goto(server.url, { waitUntil: 'load' });
@@ -86,19 +98,24 @@ try {
   }
   console.log('frame rate at 1024 x 768 (median of the frame times; fps = 1000 / median ms)');
   console.log('run  page              frames  median ms  median fps');
-  const all = { demo: [], floor: [] };
+  const floorTimes = [];
+  for (const s of sites) s.times = [];
   for (let r = 1; r <= runs; ++r) {
-    for (const [name, run] of [['demo (dragging)', demoRun], ['floor', floorRun]]) {
-      const times = await run();
-      all[name.startsWith('demo') ? 'demo' : 'floor'].push(...times);
+    const order = [...sites.map((s) => [`${s.name} (dragging)`, s]), ['floor', null]];
+    for (const [name, s] of order) {
+      const times = s ? await demoRun(s.server) : await floorRun();
+      (s ? s.times : floorTimes).push(...times);
       const m = median(times);
       console.log(`${String(r).padEnd(4)} ${name.padEnd(17)} ${String(times.length).padStart(6)} ${m.toFixed(2).padStart(10)} ${(1000 / m).toFixed(1).padStart(11)}`);
     }
   }
-  const demo = median(all.demo), floor = median(all.floor);
-  console.log(`all  demo ${(1000 / demo).toFixed(1)} fps, floor ${(1000 / floor).toFixed(1)} fps; demo frame / floor frame = ${(demo / floor).toFixed(2)}`);
+  const floor = median(floorTimes);
+  for (const s of sites) {
+    const demo = median(s.times);
+    console.log(`all  ${s.name} ${(1000 / demo).toFixed(1)} fps, floor ${(1000 / floor).toFixed(1)} fps; ${s.name} frame / floor frame = ${(demo / floor).toFixed(2)}`);
+  }
 } finally {
   await browser.close();
-  server.stop();
+  for (const s of sites) s.server.stop();
   floorServer.stop();
 }
