@@ -90,11 +90,7 @@ MyFrame::MyFrame()
     set_title(TITLE);
     set_size(window_width, window_height);
     set_position(POSITION_X, POSITION_Y);
-#ifndef __EMSCRIPTEN__
-    // A page's canvas is on screen from the start, so a frame drawn now would be shown, and the
-    // page's first animation frame draws the same again: the page's renderer does that work once.
     prepare_driver();
-#endif
     set_state(0, 0);
 }
 

@@ -25,8 +25,6 @@ Context::Context(int, int, bool debug_output) {
     debug = debug_output;
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
-    // The page usually has its context already (browser_early_context.js, the same
-    // attributes): these then only describe it.
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     // The frame resolves its own multisampled framebuffer into the canvas, which a blit can
@@ -39,9 +37,6 @@ Context::Context(int, int, bool debug_output) {
     attributes.preserveDrawingBuffer = false;
     // A software renderer is still a renderer: the demo runs on machines without a GPU.
     attributes.failIfMajorPerformanceCaveat = false;
-    // Nothing drawn needs an extension beyond WebGL 2, and enabling every one the browser
-    // offers asks the GPU process about each in turn before the first frame.
-    attributes.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(Browser::CANVAS, &attributes);
     if (handle <= 0) {
         std::fprintf(stderr, "WebGL: cannot create a WebGL 2 context on %s (error %d)\n", Browser::CANVAS,
