@@ -70,8 +70,13 @@ void draw_error_plot(const std::vector<float>& errors, float tolerance, float wi
         const float step = width / static_cast<float>(errors.size() - 1);
         for (std::size_t i = 0; i < errors.size(); ++i)
             points.emplace_back(origin.x + step * static_cast<float>(i), y_of(errors[i]));
+        // Without smoothing each segment is one quad instead of a quad and two feathered edges:
+        // the curve changes every frame, and the software renderer pays for every triangle.
+        const ImDrawListFlags flags = list->Flags;
+        list->Flags &= ~ImDrawListFlags_AntiAliasedLines;
         list->AddPolyline(points.data(), static_cast<int>(points.size()), colour(ERROR_CURVE_RGB), ImDrawFlags_None,
                           CURVE_THICKNESS);
+        list->Flags = flags;
     }
 
     char text[32];
