@@ -5,6 +5,7 @@
 // joint, and finite frames in the middle of its ranges. For the URDF fuzz targets.
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "byte_reader.hpp"
 #include "scene/urdf_reader.hpp"
@@ -39,4 +40,16 @@ inline void check_robot(const Scenes::RobotScene& robot) {
     data.q = model.middle_configuration();
     Brakel::Robot::forward_kinematics(model, data);
     for (const Eigen::Isometry3d& frame : data.link_world) FUZZ_EXPECT(frame.matrix().allFinite());
+}
+
+// A reader's answer: a robot (whole, as above) or one line of error that names `source`, never
+// both and never neither.
+inline void check_load_result(const Scenes::RobotLoadResult& result, const std::string& source) {
+    FUZZ_EXPECT(result.robot.has_value() == result.error.empty());
+    if (!result.error.empty()) {
+        FUZZ_EXPECT(result.error.compare(0, source.size(), source) == 0);
+        FUZZ_EXPECT(result.error.find('\n') == std::string::npos);
+    } else {
+        check_robot(*result.robot);
+    }
 }

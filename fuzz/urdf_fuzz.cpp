@@ -36,12 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Scenes::RobotChoice choice = choice_line(text);
     const std::string source = "fuzz.urdf";
     const Scenes::RobotLoadResult result = Scenes::parse_urdf(text, source, choice);
-    FUZZ_EXPECT(result.robot.has_value() == result.error.empty());
-    if (!result.error.empty()) {
-        FUZZ_EXPECT(result.error.compare(0, source.size(), source) == 0);
-        FUZZ_EXPECT(result.error.find('\n') == std::string::npos);
-    } else {
-        check_robot(*result.robot);
-    }
+    check_load_result(result, source);
     return 0;
 }

@@ -15,12 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = in.rest();
     const std::string source = "fuzz.urdf";
     const Scenes::RobotLoadResult result = Scenes::parse_urdf_records(text, source);
-    FUZZ_EXPECT(result.robot.has_value() == result.error.empty());
-    if (!result.error.empty()) {
-        FUZZ_EXPECT(result.error.compare(0, source.size(), source) == 0);
-        FUZZ_EXPECT(result.error.find('\n') == std::string::npos);
-    } else {
-        check_robot(*result.robot);
-    }
+    check_load_result(result, source);
     return 0;
 }
