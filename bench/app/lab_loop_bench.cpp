@@ -44,6 +44,8 @@
 #include "app/demo_lifecycle.hpp"
 #include "app/lab/lab_frame.hpp"
 #include "app/lab/lab_loop.hpp"
+#include "app/screenshot.hpp"
+#include "base/output_file.hpp"
 #include "frame_loop.hpp"
 #include "platform/frame_timer.hpp"
 #include "platform/message.hpp"
@@ -323,7 +325,7 @@ int main(int argc, char** argv) {
     int seconds = 60;
     int iterations = 300;
     bool xtest = false;
-    std::string scene, only;
+    std::string scene, only, shot;
     App::Lab::LabOptions lab;
     lab.panel = true;
     lab.compare = true;
@@ -338,10 +340,12 @@ int main(int argc, char** argv) {
         // Either half alone, to see what each costs.
         else if (std::strcmp(argv[i], "--no-panel") == 0) lab.panel = false;
         else if (std::strcmp(argv[i], "--no-compare") == 0) lab.compare = false;
+        // The window as the last measured iteration left it, to see what was measured.
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds N] [--iterations N] [--scene NAME|FILE] [--solver NAME] [--xtest] [--no-panel] "
-                         "[--no-compare] [--only lab|plain]\n",
+                         "[--no-compare] [--only lab|plain] [--shot FILE.png]\n",
                          argv[0]);
             return 2;
         }
@@ -377,6 +381,16 @@ int main(int argc, char** argv) {
         }
     }
     if (status == 0 && iterations > 0) measure_side_by_side(*frame, iterations, panel, compare, only);
+    if (!shot.empty()) {
+        frame->draw();
+        OutputFile file;
+        std::string error;
+        if (file.open(shot, error)) error = App::save_screenshot(file, shot, App::window_width, App::window_height);
+        if (!error.empty()) {
+            std::fprintf(stderr, "lab_loop_bench: %s\n", error.c_str());
+            status = 1;
+        }
+    }
 
     App::stop_graphics(frame);
     App::stop_platform();
