@@ -860,6 +860,35 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
     const float* link = App::Lab::RobotRenderer::LINK_RGB;
     EXPECT_GT(at(alone, 0.0, 0.4)[2], 0.3 * link[2] * 255.0) << "the robot's link is not drawn";
 
+    // A turn a solid's shape does not see leaves it where the robot's stands: a joint turning
+    // about its own link spins the link's cylinder about its axis and the joint's ball about its
+    // centre, however far; a box riding on it turns with it and is drawn.
+    std::ofstream(folder.path("spinner.urdf"))
+        << R"(<?xml version="1.0"?><robot name="spinner"><link name="a"/>
+      <link name="b"><visual><origin xyz="0.05 0 0"/><geometry><box size="0.1 0.05 0.05"/></geometry></visual></link>
+      <joint name="j" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0.8 0"/><axis xyz="0 1 0"/>
+      <limit lower="-2" upper="2" effort="1" velocity="1"/></joint></robot>)";
+    const App::Lab::LoadedScene spinner = App::Lab::Lab::load(folder.path("spinner.urdf"));
+    ASSERT_NE(spinner.robot, nullptr) << spinner.error;
+    renderer.set_robot(*spinner.robot);
+    const auto spun = [](double turn) {
+        return std::vector<Eigen::Isometry3d>{
+            Eigen::Isometry3d::Identity(),
+            Eigen::Translation3d(0.0, 0.8, 0.0) * Eigen::Isometry3d(Eigen::AngleAxisd(turn, Eigen::Vector3d::UnitY()))};
+    };
+    const struct {
+        double turn;
+        int drawn;
+    } spins[] = {{0.0, 0}, {0.3, 1}, {M_PI / 2.0, 1}, {M_PI, 1}};
+    for (const auto& c : spins) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.add(spun(0.0), App::Lab::RobotLook());
+        renderer.add(spun(c.turn), ghost);
+        renderer.draw(projection, view);
+        EXPECT_EQ(renderer.ghost_solids_drawn(), c.drawn) << "spun " << c.turn;
+    }
+
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(2, buffers);
     glDeleteFramebuffers(1, &target);

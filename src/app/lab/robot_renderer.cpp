@@ -57,10 +57,18 @@ Eigen::Vector3d half_extent(const Scenes::MeshGeometry& mesh) {
     return half;
 }
 
-// The most any point of a solid reaching `reach` from its centre moves from placement `a` to
-// `b`: the centre's move plus the turn's (its matrix norm bounds how far it carries a point).
-double farthest_move(const Eigen::Isometry3d& a, const Eigen::Isometry3d& b, double reach) {
-    return (a.translation() - b.translation()).norm() + (a.linear() - b.linear()).norm() * reach;
+// Bounds how far a solid reaching `reach` from its centre stands from where it stood, moved
+// from placement `a` to `b`: every point of it at `b` within that of a point of it at `a`. The
+// centre's move plus the turn's: a turn by angle t carries a point at most 2 sin(t / 2) times
+// its distance from the centre, which is the norm of the difference of the two rotations. A
+// turn the solid's shape does not see leaves it where it stood, so for a round cylinder only
+// its axis's turn counts, and for a ball none.
+template <typename Symmetry>
+double farthest_move(const Eigen::Isometry3d& a, const Eigen::Isometry3d& b, double reach, Symmetry symmetry) {
+    double turn = 0.0;
+    if (symmetry == Symmetry::None) turn = (a.linear() - b.linear()).norm() / std::sqrt(2.0);
+    else if (symmetry == Symmetry::AboutZ) turn = (a.linear().col(2) - b.linear().col(2)).norm();
+    return (a.translation() - b.translation()).norm() + turn * reach;
 }
 
 // Bounds how far on screen, in pixels, a world move of `move` carries any visible point within
@@ -76,6 +84,19 @@ double pixels_moved(const Eigen::Matrix4d& pv, int width, int height, const Eige
     const double x = (pv.block<1, 3>(0, 0).norm() + w_row) * 0.5 * width;
     const double y = (pv.block<1, 3>(1, 0).norm() + w_row) * 0.5 * height;
     return std::max(x, y) * move / nearest_w;
+}
+
+// Ghosts are rasterised one sample a pixel: the software renderer tests depth and blends each
+// of a multisampled pixel's samples, and five translucent robots cover the opaque one's area
+// several times over (about 45 % of the ghosts' cost on the Panda). Their edges, half
+// transparent, lose their smoothing. WebGL cannot switch multisampling off; there they keep it.
+void set_ghost_sampling(bool multisampled) {
+#ifndef __EMSCRIPTEN__
+    if (multisampled) glEnable(GL_MULTISAMPLE);
+    else glDisable(GL_MULTISAMPLE);
+#else
+    (void)multisampled;
+#endif
 }
 
 Mat4x4f single(const Eigen::Isometry3d& frame) {
@@ -118,6 +139,8 @@ RobotRenderer::RobotRenderer(const Sarn::Context* context) {
     batches_[CYLINDER].half_extent = half_extent(cylinder);
     batches_[SPHERE].half_extent = half_extent(sphere);
     batches_[BOX].half_extent = half_extent(box);
+    batches_[CYLINDER].symmetry = Symmetry::AboutZ;
+    batches_[SPHERE].symmetry = Symmetry::Any;
     for (int shape = 0; shape < SHAPES; ++shape) {
         batches_[shape].mesh = shapes_[shape].get();
         batches_[shape].ghost_mesh = ghost_shapes_[shape] != nullptr ? ghost_shapes_[shape].get() : shapes_[shape].get();
@@ -149,6 +172,16 @@ void RobotRenderer::queue(const Solid& solid, const RobotLook& look) {
     const Vec3f scale(static_cast<float>(stretch.x()), static_cast<float>(stretch.y()), static_cast<float>(stretch.z()));
     (look.ghost ? solid.batch->ghosts : solid.batch->opaque)
         .push_back(Orvel::Objects::make_instance(single(solid.placement), scale, colour));
+}
+
+RobotRenderer::Symmetry RobotRenderer::symmetry_of(const Solid& solid) {
+    const Eigen::Vector3d& s = solid.stretch;
+    switch (solid.batch->symmetry) {
+        case Symmetry::Any: return s.x() == s.y() && s.y() == s.z() ? Symmetry::Any : Symmetry::None;
+        case Symmetry::AboutZ: return s.x() == s.y() ? Symmetry::AboutZ : Symmetry::None;
+        case Symmetry::None: break;
+    }
+    return Symmetry::None;
 }
 
 void RobotRenderer::list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out) {
@@ -201,7 +234,7 @@ void RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const 
         if (i < shown_.size() && shown_[i].batch == solid.batch) {
             const Solid& shown = shown_[i];
             const double stretched = (shown.stretch - solid.stretch).cwiseAbs().cwiseProduct(solid.batch->half_extent).norm();
-            ghost.move = farthest_move(shown.placement, solid.placement, ghost.reach) + stretched;
+            ghost.move = farthest_move(shown.placement, solid.placement, ghost.reach, symmetry_of(solid)) + stretched;
         }
         ghost_solids_.push_back(ghost);
     }
@@ -249,12 +282,14 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     // behind it instead of striping through it.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 4.0f);
+    set_ghost_sampling(false);
     for (Batch* batch : batches) {
         if (batch->ghosts.empty() || batch->ghost_mesh == nullptr) continue;
         batch->ghost_mesh->draw(batch->ghosts.data(), static_cast<int>(batch->ghosts.size()));
         ++draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    set_ghost_sampling(true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -65,12 +65,20 @@ public:
 
 private:
     enum Shape { CYLINDER, SPHERE, BOX, SHAPES };
+    enum class Symmetry {
+        None,
+        AboutZ,  // any turn about its own z axis (a round cylinder)
+        Any,     // any turn about its centre (a ball)
+    };
     // One mesh kind's instances for each pass.
     struct Batch {
         Orvel::Objects::InstancedMesh* mesh = nullptr;
         Orvel::Objects::InstancedMesh* ghost_mesh = nullptr;
         // Half the unit mesh's extent along each of its axes, for how far a turn moves it.
         Eigen::Vector3d half_extent = Eigen::Vector3d::Ones();
+        // The turns that leave the unit mesh where it was, so that a ghost turned only so
+        // stands where the opaque robot's solid stands.
+        Symmetry symmetry = Symmetry::None;
         std::vector<Orvel::Objects::Instance> opaque;
         std::vector<Orvel::Objects::Instance> ghosts;
     };
@@ -83,6 +91,8 @@ private:
     };
     void list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out);
     static void queue(const Solid& solid, const RobotLook& look);
+    // The batch's symmetry as far as the solid's stretch keeps it.
+    static Symmetry symmetry_of(const Solid& solid);
 
     Orvel::Shading::ShaderProgram* program_ = nullptr;  // owned
     std::unique_ptr<Orvel::Objects::InstancedMesh> shapes_[SHAPES];
