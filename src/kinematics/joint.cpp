@@ -15,9 +15,9 @@ JointBase::JointBase(RigidBody* parent, RigidBody* child) : rigid_parent(parent)
 
 Mat4x4f JointBase::compose_local(float x, float y, float z, float slide) const {
     Mat4x4f m(MatrixInit::Identity);
-    if (dof_x.supported) m = m * get_rotate_degrees(Vec3f(1, 0, 0), x);
-    if (dof_y.supported) m = m * get_rotate_degrees(Vec3f(0, 1, 0), y);
-    if (dof_z.supported) m = m * get_rotate_degrees(Vec3f(0, 0, 1), z);
+    if (dof_x.supported) m = m * get_rotate_degrees(Vec3f(1, 0, 0), x, trig);
+    if (dof_y.supported) m = m * get_rotate_degrees(Vec3f(0, 1, 0), y, trig);
+    if (dof_z.supported) m = m * get_rotate_degrees(Vec3f(0, 0, 1), z, trig);
     if (dof_slide.supported) m = m * get_translate(0, slide, 0);
     return m;
 }

@@ -3,6 +3,7 @@
 #include "kinematics/dof.hpp"
 #include "kinematics/solver_sizes.hpp"
 #include "math/matrix.hpp"
+#include "math/transform.hpp"
 
 namespace Orvel::Shading {
 class ShaderProgram;
@@ -73,6 +74,10 @@ public:
     DOFAngleY dof_y;
     DOFAngleZ dof_z;
     DOFSlide dof_slide;
+    // The cosines and sines of every rotation by this joint's angles, in its transforms and in
+    // the solvers' columns. The demo's own are the C library's; the lab measures with the
+    // portable ones so that every build's table is the same.
+    Trig trig = Trig::Library;
 
 private:
     Mat4x4f compose_local(float x, float y, float z, float slide) const;

@@ -35,6 +35,7 @@ bool System::can_link(const RigidBody* parent, const RigidBody* child) const {
 JointBall* System::add_joint_ball(RigidBody* parent, RigidBody* child, float x, float y, float z) {
     if (!can_link(parent, child)) return nullptr;
     JointBall* joint = new JointBall(parent, child, x, y, z);
+    joint->trig = trig_;
     joints.push_back(joint);
     return joint;
 }
@@ -42,8 +43,14 @@ JointBall* System::add_joint_ball(RigidBody* parent, RigidBody* child, float x, 
 JointSlide* System::add_joint_slide(RigidBody* parent, RigidBody* child, float s) {
     if (!can_link(parent, child)) return nullptr;
     JointSlide* joint = new JointSlide(parent, child, s);
+    joint->trig = trig_;
     joints.push_back(joint);
     return joint;
+}
+
+void System::set_trig(Trig trig) {
+    trig_ = trig;
+    for (JointBase* joint : joints) joint->trig = trig;
 }
 
 }  // namespace Brakel

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "math/matrix.hpp"
+#include "math/transform.hpp"
 
 namespace Orvel::Shading {
 class ShaderProgram;
@@ -35,6 +36,10 @@ public:
     // A slide joint at length s, refused under the same conditions.
     JointSlide* add_joint_slide(RigidBody* parent, RigidBody* child, float s);
 
+    // The trigonometry of every joint's rotations (JointBase::trig), and of every joint added
+    // later.
+    void set_trig(Trig trig);
+
     // Runs `iterations` full pseudo-inverse steps on the target values of all supported degrees
     // of freedom so that every effector's target position approaches its goal. An effector's
     // rows are filled only by the joints between its body and the root. A chain beyond
@@ -57,6 +62,8 @@ public:
 
 private:
     bool can_link(const RigidBody* parent, const RigidBody* child) const;
+
+    Trig trig_ = Trig::Library;
 };
 
 }  // namespace Brakel

@@ -8,12 +8,11 @@
 #include "kinematics/joint.hpp"
 #include "kinematics/system.hpp"
 #include "lab/random.hpp"
+#include "math/degree_trig.hpp"
 
 namespace Lab {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 // An angle's range when the record sets none.
 constexpr double FREE_ANGLE_MIN = -180.0;
@@ -93,12 +92,13 @@ std::vector<Goal> sample_unreachable_goals(int effector_count, float reach, int 
         goal.kind = GoalKind::Unreachable;
         for (int k = 0; k < effector_count; ++k) {
             // Uniform on the sphere: the height is uniform in [-1, 1] (Archimedes), the azimuth
-            // in [0, 2 pi).
+            // in [0, 360) degrees, turned without the C library so that every build has the
+            // same goals.
             const double z = random.uniform(-1.0, 1.0);
-            const double azimuth = random.uniform(0.0, 2.0 * PI);
+            const CosSin azimuth = cos_sin_degrees(random.uniform(0.0, 360.0));
             const double radius = std::sqrt(std::max(0.0, 1.0 - z * z));
-            goal.positions.emplace_back(static_cast<float>(distance * radius * std::cos(azimuth)),
-                                        static_cast<float>(distance * radius * std::sin(azimuth)),
+            goal.positions.emplace_back(static_cast<float>(distance * radius * azimuth.cos),
+                                        static_cast<float>(distance * radius * azimuth.sin),
                                         static_cast<float>(distance * z));
         }
         goals.push_back(std::move(goal));

@@ -130,6 +130,9 @@ int run_lab(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     if (loaded.robot) loaded.chain = Scenes::robot_as_scene(*loaded.robot);
     Scenes::Scene& scene = *loaded.chain;
+    // The C library's cosf and sinf round differently in the browser build; with them the
+    // tables would part after a few iterations.
+    scene.system->set_trig(Trig::Portable);
 
     LabRandom random(options.seed);
     const std::vector<Goal> reachable = sample_reachable_goals(*scene.system, scene.effectors, options.goals, random);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/degree_trig.hpp"
 #include "math/scalar.hpp"
 #include "math/vector.hpp"
 
@@ -14,12 +15,12 @@ Mat4x4f get_translate(float x, float y, float z) {
 
 Mat4x4f get_translate(const Vec3f& offset) { return get_translate(offset[0], offset[1], offset[2]); }
 
-Mat4x4f get_rotate(const Vec3f& axis, float angle) {
+namespace {
+
+Mat4x4f rotation_from(const Vec3f& axis, float c, float s) {
     const float x = axis[0];
     const float y = axis[1];
     const float z = axis[2];
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
     const float t = 1.0f - c;
     return Mat4x4f(t * x * x + c,     t * x * y - s * z, t * x * z + s * y, 0,
                    t * x * y + s * z, t * y * y + c,     t * y * z - s * x, 0,
@@ -27,8 +28,18 @@ Mat4x4f get_rotate(const Vec3f& axis, float angle) {
                    0,                 0,                 0,                 1);
 }
 
+}  // namespace
+
+Mat4x4f get_rotate(const Vec3f& axis, float angle) { return rotation_from(axis, std::cos(angle), std::sin(angle)); }
+
 Mat4x4f get_rotate_degrees(const Vec3f& axis, float degrees_value) {
     return get_rotate(axis, radians(degrees_value));
+}
+
+Mat4x4f get_rotate_degrees(const Vec3f& axis, float degrees_value, Trig trig) {
+    if (trig == Trig::Library) return get_rotate_degrees(axis, degrees_value);
+    const CosSinF turn = cos_sin_degrees_f(degrees_value);
+    return rotation_from(axis, turn.cos, turn.sin);
 }
 
 Mat4x4f get_look_at(const Vec3f& eye, const Vec3f& target, const Vec3f& up) {

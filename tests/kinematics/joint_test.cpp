@@ -2,6 +2,8 @@
 #include <random>
 
 #include "demo_chain.hpp"
+#include "kinematics/solvers/jacobian_builder.hpp"
+#include "kinematics/solvers/system_chain.hpp"
 #include "math/math.hpp"
 #include "support/check_recorder.hpp"
 #include "support/float_checks.hpp"
@@ -190,6 +192,35 @@ TEST(JointTest, ApplyStepConvertsAnglesConsumesEntriesInOrderAndConstrains) {
     EXPECT_EQ(chain.slide->dof_slide.value, 0.5f);
     EXPECT_EQ(chain.slide->dof_x.value, 0.0f);
     EXPECT_TRUE(CheckRecorder::messages().empty());
+}
+
+// The lab's chains turn with the portable cosine and sine, whose quarter turns are exact; the
+// C library's cosf(pi / 2) is about -4.4e-8, so each value below would be off in its last bits
+// if the transforms, the solvers' exact columns or a later joint still used it.
+TEST(JointTest, PortableTrigReachesEveryJointTheLaterOnesAndTheSolversColumns) {
+    TwoBodies bodies;
+    JointBall* first = bodies.system.add_joint_ball(bodies.base, bodies.top, 90, 0, 0);
+    EXPECT_EQ(first->trig, Trig::Library);  // the demo's own
+    bodies.system.set_trig(Trig::Portable);
+    RigidBody* tip = bodies.system.add_rigid(get_translate(0, -0.5f, 0), Mat4x4f(MatrixInit::Identity));
+    JointBall* second = bodies.system.add_joint_ball(bodies.top, tip, 0, 0, 90);
+    ASSERT_EQ(second->trig, Trig::Portable);
+
+    // X then Z a quarter turn: the second joint's X axis goes to world Z, and it stands a unit
+    // from the first along the first's turned Y, which is world Z.
+    EXPECT_EQ(second->get_axis_x_target(), Vec3f(0, 0, 1));
+    EXPECT_EQ(second->get_position_target(), Vec3f(0, 0.5f, 1));
+
+    // Exact columns: Y turns about Rx(90) y = z, Z about Rx(90) z = -y, through the first
+    // joint's origin; the lever to (1, 0.5, 0) is x.
+    Solvers::ChainFrames frames(bodies.system.joints);
+    Vec3f columns[4];
+    ASSERT_EQ(Solvers::joint_columns(*first, frames, Vec3f(1, 0.5f, 0), Solvers::Axes::Exact, columns), 3);
+    EXPECT_EQ(columns[1], Vec3f(0, 1, 0));
+    EXPECT_EQ(columns[2], Vec3f(0, 0, 1));
+    Solvers::SystemChain chain(bodies.system);
+    EXPECT_EQ(chain.motion(1, Solvers::Axes::Exact).axis, Eigen::Vector3d(0, 0, 1));
+    EXPECT_EQ(chain.motion(2, Solvers::Axes::Exact).axis, Eigen::Vector3d(0, -1, 0));
 }
 
 }  // namespace

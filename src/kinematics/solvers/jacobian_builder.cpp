@@ -97,11 +97,11 @@ int exact_columns(const JointBase& joint, const Mat4x4f& base, const Mat4x4f& wo
     int count = 0;
     if (joint.dof_x.supported) {
         columns[count++] = cross(direction(turned, Vec4f(1, 0, 0, 0)), lever);
-        turned = turned * get_rotate_degrees(Vec3f(1, 0, 0), joint.dof_x.value_target);
+        turned = turned * get_rotate_degrees(Vec3f(1, 0, 0), joint.dof_x.value_target, joint.trig);
     }
     if (joint.dof_y.supported) {
         columns[count++] = cross(direction(turned, Vec4f(0, 1, 0, 0)), lever);
-        turned = turned * get_rotate_degrees(Vec3f(0, 1, 0), joint.dof_y.value_target);
+        turned = turned * get_rotate_degrees(Vec3f(0, 1, 0), joint.dof_y.value_target, joint.trig);
     }
     if (joint.dof_z.supported) columns[count++] = cross(direction(turned, Vec4f(0, 0, 1, 0)), lever);
     if (joint.dof_slide.supported) columns[count++] = direction(world, Vec4f(0, 1, 0, 0));

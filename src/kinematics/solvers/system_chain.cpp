@@ -121,8 +121,8 @@ ColumnMotion SystemChain::motion(int column, Axes axes) {
     if (axes == Axes::Exact) {
         // X about F x, Y about F Rx y, Z about F Rx Ry z: the angles that come before it turn it.
         turned = chain_frames.joint_base(joint);
-        if (axis > 0 && joint.dof_x.supported) turned = turned * get_rotate_degrees(Vec3f(1, 0, 0), joint.dof_x.value_target);
-        if (axis > 1 && joint.dof_y.supported) turned = turned * get_rotate_degrees(Vec3f(0, 1, 0), joint.dof_y.value_target);
+        if (axis > 0 && joint.dof_x.supported) turned = turned * get_rotate_degrees(Vec3f(1, 0, 0), joint.dof_x.value_target, joint.trig);
+        if (axis > 1 && joint.dof_y.supported) turned = turned * get_rotate_degrees(Vec3f(0, 1, 0), joint.dof_y.value_target, joint.trig);
     }
     Vec4f local(0, 0, 0, 0);
     local[axis] = 1;
