@@ -3,6 +3,7 @@
 #include <limits>
 #include <random>
 
+#include "math/block.hpp"
 #include "math/degree_trig.hpp"
 #include "math/transform.hpp"
 #include "support/check_recorder.hpp"
