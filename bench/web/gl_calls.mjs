@@ -2,14 +2,16 @@
 // is wrapped with a counter before the page's own script runs. Each call is a command for
 // Chromium's GPU process, so this counts what a frame asks of the renderer. The counters slow
 // the page, so this is a run of its own, never a timed one.
-// Usage: node bench/web/gl_calls.mjs [--frames N] [SITE_FOLDER...]   (default: the built site)
+// --query Q opens the page at that URL query (e.g. '?scene=panda&compare=1').
+// Usage: node bench/web/gl_calls.mjs [--frames N] [--query Q] [SITE_FOLDER...]   (default: the built site)
 import { frames, launch, serve, site, waitFor } from '../../tests/web/browser.js';
 
 const args = process.argv.slice(2);
-let count = 120;
+let count = 120, query = '';
 const folders = [];
 for (let i = 0; i < args.length; ++i) {
   if (args[i] === '--frames') count = Number(args[++i]);
+  else if (args[i] === '--query') query = args[++i];
   else folders.push(args[i]);
 }
 if (!folders.length) folders.push(site);
@@ -37,7 +39,7 @@ try {
       const page = await browser.newPage();
       await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
       await page.evaluateOnNewDocument(wrapContext);
-      await page.goto(server.url, { waitUntil: 'load' });
+      await page.goto(server.url + query, { waitUntil: 'load' });
       await waitFor(page, () => window.ikdemo && (() => {
         try { return window.ikdemo.state().frames >= 10; } catch (e) { return false; }
       })(), null, 30000, 'the demo to settle');
@@ -58,7 +60,7 @@ try {
         .filter(([, n]) => n > 0)
         .sort((a, b) => b[1] - a[1]);
       const total = perFrame.reduce((sum, [, n]) => sum + n, 0);
-      console.log(`${folder}: ${total.toFixed(1)} WebGL calls per dragging frame over ${drawn} frames`);
+      console.log(`${folder}${query}: ${total.toFixed(1)} WebGL calls per dragging frame over ${drawn} frames`);
       for (const [name, n] of perFrame) console.log(`  ${name.padEnd(28)} ${n.toFixed(1).padStart(8)}`);
     } finally {
       server.stop();

@@ -6,8 +6,11 @@
 //                   alternating with the floor page (bench/web/floor.html: the same
 //                   framebuffer cleared and copied, nothing drawn), run for run
 // With --before FOLDER, a second build of the site (the code before a change) is measured in
-// the same run, load for load and run for run beside the current one.
+// the same run, load for load and run for run beside the current one. Each --query Q (the
+// page's URL query, e.g. '?scene=panda&compare=1') is dragged in every run beside the others;
+// without one, the plain demo. --loads 0 leaves out the first frames.
 // Usage: node bench/web/page_bench.mjs [--seconds S] [--loads N] [--runs R] [--before FOLDER]
+//                                      [--query Q]...
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,6 +24,8 @@ const option = (name, fallback) => {
 const seconds = option('--seconds', 20), loads = option('--loads', 5), runs = option('--runs', 2);
 const beforeAt = process.argv.indexOf('--before');
 const beforeSite = beforeAt > 0 ? process.argv[beforeAt + 1] : null;
+const queries = process.argv.flatMap((arg, i) => (arg === '--query' ? [process.argv[i + 1]] : []));
+if (!queries.length) queries.push('');
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -58,14 +63,15 @@ try {
       await context.close();
     }
   }
-  for (const s of sites)
+  if (loads > 0) for (const s of sites)
     console.log(`${s.name} first frame: median ${median(s.firsts).toFixed(0)} ms over ${loads} loads (${s.firsts.map((t) => t.toFixed(0)).join(', ')} ms)`);
 
-  // The goal circles the chain on the ground, one pointer move per frame.
-  async function demoRun(server) {
+  // The goal circles on the ground (around the chain, or where the robot's camera puts the
+  // ground), one pointer move per frame.
+  async function demoRun(server, query) {
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(server.url + query, { waitUntil: 'load' });
     await waitFor(page, () => window.ikdemo && (() => {
       try { return window.ikdemo.state().frames >= 30; } catch (e) { return false; }
     })(), null, 30000, 'the demo to settle');
@@ -97,22 +103,24 @@ try {
     return result;
   }
   console.log('frame rate at 1024 x 768 (median of the frame times; fps = 1000 / median ms)');
-  console.log('run  page              frames  median ms  median fps');
+  // What is dragged: every site at every query, in this order in each run, then the floor.
+  const dragged = sites.flatMap((s) => queries.map((query) => ({ name: `${s.name}${query}`, server: s.server, query, times: [] })));
+  const width = Math.max(17, ...dragged.map((d) => d.name.length + 11));
+  console.log(`run  ${'page'.padEnd(width)} frames  median ms  median fps`);
   const floorTimes = [];
-  for (const s of sites) s.times = [];
   for (let r = 1; r <= runs; ++r) {
-    const order = [...sites.map((s) => [`${s.name} (dragging)`, s]), ['floor', null]];
-    for (const [name, s] of order) {
-      const times = s ? await demoRun(s.server) : await floorRun();
-      (s ? s.times : floorTimes).push(...times);
+    const order = [...dragged.map((d) => [`${d.name} (dragging)`, d]), ['floor', null]];
+    for (const [name, d] of order) {
+      const times = d ? await demoRun(d.server, d.query) : await floorRun();
+      (d ? d.times : floorTimes).push(...times);
       const m = median(times);
-      console.log(`${String(r).padEnd(4)} ${name.padEnd(17)} ${String(times.length).padStart(6)} ${m.toFixed(2).padStart(10)} ${(1000 / m).toFixed(1).padStart(11)}`);
+      console.log(`${String(r).padEnd(4)} ${name.padEnd(width)} ${String(times.length).padStart(6)} ${m.toFixed(2).padStart(10)} ${(1000 / m).toFixed(1).padStart(11)}`);
     }
   }
   const floor = median(floorTimes);
-  for (const s of sites) {
-    const demo = median(s.times);
-    console.log(`all  ${s.name} ${(1000 / demo).toFixed(1)} fps, floor ${(1000 / floor).toFixed(1)} fps; ${s.name} frame / floor frame = ${(demo / floor).toFixed(2)}`);
+  for (const d of dragged) {
+    const demo = median(d.times);
+    console.log(`all  ${d.name} ${(1000 / demo).toFixed(1)} fps, floor ${(1000 / floor).toFixed(1)} fps; ${d.name} frame / floor frame = ${(demo / floor).toFixed(2)}`);
   }
 } finally {
   await browser.close();
