@@ -3,6 +3,7 @@
 // watched. Every wait polls a condition with a bounded timeout.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -63,6 +64,21 @@ export async function open(browser, url, query = '', viewport = null) {
     try { return window.ikdemo.state().frames >= 3; } catch (e) { return false; }
   })(), null, 20000, 'the first frames');
   return { page, errors };
+}
+
+// For a test file: serves the site and starts the browser before its tests and stops both
+// after them. Returns open's equal on that site and browser: (query, viewport) => page.
+export function servedPages() {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+  return (query = '', viewport = null) => open(browser, server.url, query, viewport);
 }
 
 export const state = (page) => page.evaluate(() => window.ikdemo.state());

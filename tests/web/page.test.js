@@ -1,22 +1,14 @@
 // The web page in headless Chromium: what a person opening it sees and does.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { after, before, describe, test } from 'node:test';
-import { dropFile, frames, launch, open, serve, state, waitFor } from './browser.js';
+import { describe, test } from 'node:test';
+import { dropFile, frames, servedPages, state, waitFor } from './browser.js';
 import { colourNear, countColour, project, screenshotPixels } from './pixels.js';
 
 const CYAN = [0, 255, 255], YELLOW = [255, 255, 0], ORANGE = [255, 128, 0];
 const distance = (a, b) => Math.hypot(...a.map((v, i) => v - b[i]));
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const openPage = servedPages();
 
 // Drags over the canvas from one world point on the ground to another, with the mouse or a
 // finger, in `steps` moves; each move waits for a frame, as a hand would.
@@ -37,7 +29,7 @@ async function drag(page, from, to, { touch = false, steps = 8 } = {}) {
 
 describe('the plain demo', () => {
   test('loads without console errors and draws the chain in the demo\'s colours', async () => {
-    const { page, errors } = await open(browser, server.url);
+    const { page, errors } = await openPage();
     await frames(page, 3);
     const s = await state(page);
     assert.equal(s.scene, 'built-in');
@@ -57,7 +49,7 @@ describe('the plain demo', () => {
 
   for (const touch of [false, true]) {
     test(`a ${touch ? 'touch' : 'mouse'} drag moves the goal on the ground and the effector follows`, async () => {
-      const { page, errors } = await open(browser, server.url, '',
+      const { page, errors } = await openPage('',
         { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: touch });
       const target = touch ? [-1.0, 0, 1.5] : [1.0, 0, -1.5];
       await drag(page, [1.5, 0, 1.5], target, { touch });
@@ -76,7 +68,7 @@ describe('the plain demo', () => {
   // 10 pixels right (one finger after the other, never 418 pixels apart, the seventh step),
   // which turns the camera 10 degrees.
   test('two fingers pinch to zoom and orbit, and leave the goal alone', async () => {
-    const { page, errors } = await open(browser, server.url, '',
+    const { page, errors } = await openPage('',
       { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true });
     const before = await state(page);
     const client = await page.createCDPSession();
@@ -101,7 +93,7 @@ describe('the plain demo', () => {
 
 describe('the panel', () => {
   test('switches the method and turns compare mode on, with the ghosts on screen', async () => {
-    const { page, errors } = await open(browser, server.url, '?panel=1');
+    const { page, errors } = await openPage('?panel=1');
     assert.equal(await page.$eval('#panel', (p) => p.hidden), false);
     await page.select('#method', 'dls');
     await page.click('#compare');
@@ -129,7 +121,7 @@ describe('the panel', () => {
   });
 
   test('a URL with parameters starts in that state', async () => {
-    const { page, errors } = await open(browser, server.url, '?scene=arm&solver=dls&compare=1&iterations=5');
+    const { page, errors } = await openPage('?scene=arm&solver=dls&compare=1&iterations=5');
     const s = await state(page);
     assert.equal(s.scene, 'arm');
     assert.equal(s.method, 'dls');
@@ -141,7 +133,7 @@ describe('the panel', () => {
   });
 
   test('a dropped bad scene file shows its error and keeps the scene', async () => {
-    const { page } = await open(browser, server.url, '?scene=snake');
+    const { page } = await openPage('?scene=snake');
     await dropFile(page, 'broken.json', '{"bodies": [oops');
     await waitFor(page, () => !document.getElementById('message').hidden, null, 5000, 'the error message');
     const message = await page.$eval('#message', (m) => m.textContent);
@@ -158,7 +150,7 @@ describe('the panel', () => {
 
 describe('the canvas', () => {
   test('follows the window size and the device pixel ratio, so the picture stays sharp', async () => {
-    const { page, errors } = await open(browser, server.url);
+    const { page, errors } = await openPage();
     await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 2 });
     await waitFor(page, () => {
       const s = window.ikdemo.state();

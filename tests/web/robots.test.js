@@ -6,8 +6,8 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
-import { dropFile, frames, launch, open, serve, state, waitFor } from './browser.js';
+import { describe, test } from 'node:test';
+import { dropFile, frames, servedPages, state, waitFor } from './browser.js';
 import { pixel, project, screenshotPixels } from './pixels.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -97,19 +97,11 @@ const MESHED = `<?xml version="1.0"?>
     <axis xyz="0 1 0"/><limit lower="-1" upper="1" effort="1" velocity="1"/></joint>
 </robot>`;
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const openPage = servedPages();
 
 describe('robots in the page', () => {
   test('the scene list offers the bundled robots, and choosing the Panda draws it where it stands', async () => {
-    const { page, errors } = await open(browser, server.url, '?panel=1');
+    const { page, errors } = await openPage('?panel=1');
     const robots = await page.$$eval('#scene optgroup[label=Robots] option', (o) => o.map((x) => x.value));
     assert.deepEqual(robots, ['iiwa14', 'irb120', 'panda', 'torso', 'ur5e']);
     await page.select('#scene', 'panda');
@@ -127,7 +119,7 @@ describe('robots in the page', () => {
   });
 
   test('a URL naming a robot starts with it, and a drag moves its goal and the effector follows', async () => {
-    const { page, errors } = await open(browser, server.url, '?scene=panda');
+    const { page, errors } = await openPage('?scene=panda');
     const before = await state(page);
     assert.equal(before.scene, 'panda');
     assert.equal(before.robot.name, 'panda');
@@ -147,7 +139,7 @@ describe('robots in the page', () => {
   });
 
   test('compare mode shows a ghost robot for every other method', async () => {
-    const { page, errors } = await open(browser, server.url, '?scene=panda&compare=1');
+    const { page, errors } = await openPage('?scene=panda&compare=1');
     const s = await state(page);
     assert.equal(s.compare, true);
     const offered = (await page.evaluate(() => window.ikdemo.choices())).methods;
@@ -178,7 +170,7 @@ describe('robots in the page', () => {
   });
 
   test('a dropped bad URDF shows its one-line error and keeps the robot; a good one with a mesh says so once', async (t) => {
-    const { page } = await open(browser, server.url, '?scene=panda');
+    const { page } = await openPage('?scene=panda');
     await dropFile(page, 'bad.urdf', ZERO_AXIS);
     await waitFor(page, () => !document.getElementById('message').hidden, null, 5000, 'the error message');
     const message = await page.$eval('#message', (m) => m.textContent);
@@ -207,7 +199,7 @@ describe('robots in the page', () => {
   });
 
   test('every bundled robot is the desktop\'s robot: joints, limits, visuals and tip frames', { skip: noNative }, async () => {
-    const { page, errors } = await open(browser, server.url);
+    const { page, errors } = await openPage();
     const names = (await page.evaluate(() => window.ikdemo.choices())).robots;
     assert.ok(names.length >= 5);
     for (const name of names) {
