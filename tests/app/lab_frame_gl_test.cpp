@@ -44,6 +44,60 @@ using App::Lab::LabOptions;
 
 using Pixels = std::vector<unsigned char>;
 
+// A framebuffer of the test's own, seen straight down the z axis without perspective: the eye
+// at z = 2 looking down -z, depth from z = 2 (near) to z = -2 (far), and a world point (x, y)
+// at the pixel ((x + 1) / 2, (y + 1) / 2) of the picture's side.
+struct TopView {
+    static constexpr int SIDE = 512;
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {0, 0};
+    Mat4x4f view{MatrixInit::Identity};
+    Mat4x4f projection{MatrixInit::Identity};
+
+    TopView() {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIDE, SIDE);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIDE, SIDE);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        view(2, 3) = -2.0f;
+        projection(2, 2) = -0.5f;
+        projection(2, 3) = -1.0f;
+    }
+    ~TopView() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, buffers);
+        glDeleteFramebuffers(1, &framebuffer);
+        Orvel::FBO::restore_framebuffer_bindings();
+    }
+    TopView(const TopView&) = delete;
+    TopView& operator=(const TopView&) = delete;
+
+    bool complete() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    // Binds it, black and at the far depth.
+    void clear() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, SIDE, SIDE);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Pixels read() const {
+        Pixels pixels(static_cast<size_t>(SIDE) * SIDE * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, SIDE, SIDE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
 class LabFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -779,24 +833,11 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
     const App::Lab::LoadedScene pole = App::Lab::Lab::load(folder.path("pole.urdf"));
     ASSERT_NE(pole.robot, nullptr) << pole.error;
 
-    constexpr int SIDE = 512;
-    GLuint target = 0, buffers[2] = {0, 0};
-    glGenFramebuffers(1, &target);
-    glGenRenderbuffers(2, buffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIDE, SIDE);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIDE, SIDE);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
-    // The eye at z = 2 looking down -z; depth from z = 2 (near) to z = -2 (far).
-    Mat4x4f view(MatrixInit::Identity), projection(MatrixInit::Identity);
-    view(2, 3) = -2.0f;
-    projection(2, 2) = -0.5f;
-    projection(2, 3) = -1.0f;
+    constexpr int SIDE = TopView::SIDE;
+    TopView top;
+    ASSERT_TRUE(top.complete());
+    const Mat4x4f& view = top.view;
+    const Mat4x4f& projection = top.projection;
     const auto pose = [](double turn) {
         return std::vector<Eigen::Isometry3d>{
             Eigen::Isometry3d::Identity(),
@@ -811,19 +852,12 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
     int ghost_solids = 0;
     // The robot upright, and a ghost turned by `turn` (none for a negative one).
     const auto picture = [&](double turn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, SIDE, SIDE);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        top.clear();
         renderer.add(pose(0.0), App::Lab::RobotLook());
         if (turn >= 0.0) renderer.add(pose(turn), ghost);
         renderer.draw(projection, view);
         ghost_solids = renderer.ghost_solids_drawn();
-        Pixels pixels(static_cast<size_t>(SIDE) * SIDE * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, SIDE, SIDE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return top.read();
     };
     const auto at = [&](const Pixels& pixels, double x, double y) {
         const size_t px = static_cast<size_t>((x + 1.0) / 2.0 * SIDE), py = static_cast<size_t>((y + 1.0) / 2.0 * SIDE);
@@ -881,18 +915,55 @@ TEST_F(LabFrameTest, AGhostWhereTheRobotStandsIsLeftOutAndShowsWhereItDiffers) {
         int drawn;
     } spins[] = {{0.0, 0}, {0.3, 1}, {M_PI / 2.0, 1}, {M_PI, 1}};
     for (const auto& c : spins) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        top.clear();
         renderer.add(spun(0.0), App::Lab::RobotLook());
         renderer.add(spun(c.turn), ghost);
         renderer.draw(projection, view);
         EXPECT_EQ(renderer.ghost_solids_drawn(), c.drawn) << "spun " << c.turn;
     }
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, buffers);
-    glDeleteFramebuffers(1, &target);
-    Orvel::FBO::restore_framebuffer_bindings();
+// Round solids small on screen are drawn with fewer sides, but their outlines stay within half a
+// pixel of round: a ball seen from its pole and a cylinder seen end on, each drawn alone at a
+// table of radii in pixels, cover the disc's area to within half a pixel along its rim
+// (inscribed polygons lose area: eight sides on a radius of 20 pixels would lose twice that).
+TEST_F(LabFrameTest, SmallRoundSolidsStayRoundToHalfAPixel) {
+    open(new LabFrame());
+    TempFolder folder("lab_frame_gl_test");
+    ASSERT_TRUE(folder.ready());
+    TopView top;
+    ASSERT_TRUE(top.complete());
+    constexpr double PIXELS_PER_UNIT = TopView::SIDE / 2.0;
+    const struct {
+        const char* shape;
+        double radius_pixels;
+    } cases[] = {{"sphere", 5}, {"sphere", 11}, {"sphere", 20}, {"cylinder", 5}, {"cylinder", 11}, {"cylinder", 20}};
+    for (const auto& c : cases) {
+        const double radius = c.radius_pixels / PIXELS_PER_UNIT;
+        const std::string geometry = std::string(c.shape) == "sphere"
+                                         ? "<sphere radius=\"" + std::to_string(radius) + "\"/>"
+                                         : "<cylinder radius=\"" + std::to_string(radius) + "\" length=\"0.01\"/>";
+        // Half way to the picture's corner, clear of the base's ball at the origin.
+        std::ofstream(folder.path("round.urdf"))
+            << "<?xml version=\"1.0\"?><robot name=\"round\"><link name=\"a\"><visual><origin xyz=\"0.5 0.5 0\"/>"
+               "<geometry>" + geometry + "</geometry><material name=\"red\"><color rgba=\"1 0 0 1\"/></material>"
+               "</visual></link><link name=\"b\"/><joint name=\"j\" type=\"revolute\"><parent link=\"a\"/>"
+               "<child link=\"b\"/><axis xyz=\"0 0 1\"/><limit lower=\"-1\" upper=\"1\" effort=\"1\" velocity=\"1\"/>"
+               "</joint></robot>";
+        const App::Lab::LoadedScene round = App::Lab::Lab::load(folder.path("round.urdf"));
+        ASSERT_NE(round.robot, nullptr) << round.error;
+        App::Lab::RobotRenderer renderer(App::context);
+        renderer.set_robot(*round.robot);
+        top.clear();
+        renderer.add({Eigen::Isometry3d::Identity(), Eigen::Isometry3d::Identity()}, App::Lab::RobotLook());
+        renderer.draw(top.projection, top.view);
+        const Pixels pixels = top.read();
+        int covered = 0;
+        for (size_t p = 0; p < pixels.size(); p += 4)
+            if (pixels[p] > 0 && pixels[p + 1] == 0 && pixels[p + 2] == 0) ++covered;
+        const double disc = M_PI * c.radius_pixels * c.radius_pixels;
+        EXPECT_NEAR(covered, disc, M_PI * c.radius_pixels) << c.shape << " of radius " << c.radius_pixels << " pixels";
+    }
 }
 
 }  // namespace

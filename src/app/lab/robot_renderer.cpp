@@ -23,6 +23,17 @@ using Orvel::Shading::ShaderProgram;
 constexpr int CYLINDER_SIDES = 20;
 constexpr int SPHERE_SLICES = 16;
 constexpr int SPHERE_STACKS = 10;
+// Solids small on screen get fewer sides: the software renderer sets up every triangle one by
+// one, however few pixels it covers. An n-sided outline of radius r pixels strays
+// r (1 - cos(pi / n)) from the circle, under half a pixel with 8 sides up to a radius of 6.5
+// pixels, 12 up to 14.6 and 16 up to 25.9; larger solids keep the full tessellation. A ball's
+// stacks follow its slices (16 slices is the full ball).
+struct RoundDetail {
+    int sides;
+    int stacks;
+    double below_pixels;
+};
+constexpr RoundDetail COARSE_DETAILS[] = {{8, 6, 6.5}, {12, 8, 14.6}, {16, 10, 25.9}};
 // Translucent ghosts show their pose, not their roundness. The software renderer shades every
 // 4 x 4 block a triangle touches, so each thin side of a cylinder along a link costs its whole
 // length again, and a blended ghost's block costs about three times an opaque one's.
@@ -99,6 +110,17 @@ void set_ghost_sampling(bool multisampled) {
 #endif
 }
 
+// About how many pixels `length` spans at `centre` through projection times view `pv` onto a
+// `width` x `height` viewport: as seen straight ahead, a quarter more for the widening towards
+// the window's edges. Infinite at or behind the eye's plane.
+double pixels_across(const Eigen::Matrix4d& pv, int width, int height, const Eigen::Vector3d& centre, double length) {
+    const double w = pv.block<1, 3>(3, 0).dot(centre) + pv(3, 3);
+    if (!(w > 0.0)) return std::numeric_limits<double>::infinity();
+    const double x = pv.block<1, 3>(0, 0).norm() * 0.5 * width;
+    const double y = pv.block<1, 3>(1, 0).norm() * 0.5 * height;
+    return 1.25 * std::max(x, y) * length / w;
+}
+
 Mat4x4f single(const Eigen::Isometry3d& frame) {
     Mat4x4f out(MatrixInit::Identity);
     for (int r = 0; r < 3; ++r)
@@ -139,6 +161,13 @@ RobotRenderer::RobotRenderer(const Sarn::Context* context) {
     batches_[CYLINDER].half_extent = half_extent(cylinder);
     batches_[SPHERE].half_extent = half_extent(sphere);
     batches_[BOX].half_extent = half_extent(box);
+    for (const RoundDetail& detail : COARSE_DETAILS) {
+        coarse_shapes_.push_back(upload(unit_cylinder(detail.sides)));
+        batches_[CYLINDER].details.push_back(Detail{coarse_shapes_.back().get(), detail.below_pixels, {}});
+        if (detail.sides >= SPHERE_SLICES) continue;
+        coarse_shapes_.push_back(upload(unit_sphere(detail.sides, detail.stacks)));
+        batches_[SPHERE].details.push_back(Detail{coarse_shapes_.back().get(), detail.below_pixels, {}});
+    }
     batches_[CYLINDER].symmetry = Symmetry::AboutZ;
     batches_[SPHERE].symmetry = Symmetry::Any;
     for (int shape = 0; shape < SHAPES; ++shape) {
@@ -184,6 +213,21 @@ RobotRenderer::Symmetry RobotRenderer::symmetry_of(const Solid& solid) {
     return Symmetry::None;
 }
 
+void RobotRenderer::queue_opaque(const Solid& solid, double radius_pixels) {
+    for (Detail& detail : solid.batch->details) {
+        if (radius_pixels < detail.below_pixels) {
+            const float* rgba = solid.rgba;
+            const Eigen::Vector3d& stretch = solid.stretch;
+            detail.opaque.push_back(Orvel::Objects::make_instance(
+                single(solid.placement),
+                Vec3f(static_cast<float>(stretch.x()), static_cast<float>(stretch.y()), static_cast<float>(stretch.z())),
+                Vec4f(rgba[0], rgba[1], rgba[2], rgba[3])));
+            return;
+        }
+    }
+    queue(solid, RobotLook());
+}
+
 void RobotRenderer::list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out) {
     out.clear();
     const Brakel::Robot::Model& model = robot_->model;
@@ -222,7 +266,7 @@ void RobotRenderer::add(const std::vector<Eigen::Isometry3d>& link_world, const 
     if (robot_ == nullptr) return;
     if (!look.ghost) {
         list_solids(link_world, shown_);
-        for (const Solid& solid : shown_) queue(solid, look);
+        opaque_solids_.insert(opaque_solids_.end(), shown_.begin(), shown_.end());
         return;
     }
     list_solids(link_world, scratch_);
@@ -250,6 +294,17 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
             v(r, c) = mat_V(r, c);
         }
     const Eigen::Matrix4d pv = p * v;
+    for (const Solid& solid : opaque_solids_) {
+        double radius_pixels = std::numeric_limits<double>::infinity();
+        if (!solid.batch->details.empty()) {
+            // A round solid's radius: its cross-section's, as the unit mesh is stretched.
+            const double radius = std::max(std::fabs(solid.stretch.x()), std::fabs(solid.stretch.y())) *
+                                  solid.batch->half_extent.x();
+            radius_pixels = pixels_across(pv, viewport[2], viewport[3], solid.placement.translation(), radius);
+        }
+        queue_opaque(solid, radius_pixels);
+    }
+    opaque_solids_.clear();
     ghost_solids_drawn_ = 0;
     for (const GhostSolid& ghost : ghost_solids_) {
         if (pixels_moved(pv, viewport[2], viewport[3], ghost.solid.placement.translation(), ghost.reach, ghost.move) <=
@@ -271,6 +326,12 @@ int RobotRenderer::draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (Batch* batch : batches) {
+        for (Detail& detail : batch->details) {
+            if (detail.opaque.empty()) continue;
+            detail.mesh->draw(detail.opaque.data(), static_cast<int>(detail.opaque.size()));
+            ++draws;
+            detail.opaque.clear();
+        }
         if (batch->opaque.empty() || batch->mesh == nullptr) continue;
         batch->mesh->draw(batch->opaque.data(), static_cast<int>(batch->opaque.size()));
         ++draws;

@@ -70,10 +70,19 @@ private:
         AboutZ,  // any turn about its own z axis (a round cylinder)
         Any,     // any turn about its centre (a ball)
     };
+    // One tessellation of a round shape, used for solids whose radius shows under `below_pixels`.
+    struct Detail {
+        Orvel::Objects::InstancedMesh* mesh = nullptr;
+        double below_pixels = 0.0;
+        std::vector<Orvel::Objects::Instance> opaque;
+    };
     // One mesh kind's instances for each pass.
     struct Batch {
         Orvel::Objects::InstancedMesh* mesh = nullptr;
         Orvel::Objects::InstancedMesh* ghost_mesh = nullptr;
+        // Coarser tessellations for opaque solids small on screen, coarsest first; empty for
+        // shapes drawn one way only.
+        std::vector<Detail> details;
         // Half the unit mesh's extent along each of its axes, for how far a turn moves it.
         Eigen::Vector3d half_extent = Eigen::Vector3d::Ones();
         // The turns that leave the unit mesh where it was, so that a ghost turned only so
@@ -91,12 +100,16 @@ private:
     };
     void list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out);
     static void queue(const Solid& solid, const RobotLook& look);
+    // Queues an opaque solid in the coarsest tessellation that keeps its outline within half a
+    // pixel of round, its radius `radius_pixels` on screen.
+    static void queue_opaque(const Solid& solid, double radius_pixels);
     // The batch's symmetry as far as the solid's stretch keeps it.
     static Symmetry symmetry_of(const Solid& solid);
 
     Orvel::Shading::ShaderProgram* program_ = nullptr;  // owned
     std::unique_ptr<Orvel::Objects::InstancedMesh> shapes_[SHAPES];
     std::unique_ptr<Orvel::Objects::InstancedMesh> ghost_shapes_[SHAPES];
+    std::vector<std::unique_ptr<Orvel::Objects::InstancedMesh>> coarse_shapes_;
     Batch batches_[SHAPES];
     // A ghost's solid waiting for the view, which decides whether it would show: `move` bounds
     // how far any point of it stands from the opaque robot's same solid (infinite: no such).
@@ -106,8 +119,10 @@ private:
         double move;
         double reach;
     };
-    // The opaque robot's solids queued this frame, which the ghosts' are held against.
+    // The opaque robot's solids queued this frame, which the ghosts' are held against, and
+    // every opaque solid waiting for the view, which decides its tessellation.
     std::vector<Solid> shown_;
+    std::vector<Solid> opaque_solids_;
     std::vector<Solid> scratch_;
     std::vector<GhostSolid> ghost_solids_;
     int ghost_solids_drawn_ = 0;
