@@ -193,14 +193,17 @@ void RobotRenderer::set_robot(const Scenes::RobotScene& robot) {
     }
 }
 
-void RobotRenderer::queue(const Solid& solid, const RobotLook& look) {
+Orvel::Objects::Instance RobotRenderer::instance_of(const Solid& solid, const RobotLook& look) {
     const float* rgba = solid.rgba;
     const Vec4f colour = look.ghost ? Vec4f(look.tint[0], look.tint[1], look.tint[2], look.alpha)
                                     : Vec4f(rgba[0], rgba[1], rgba[2], rgba[3]);
     const Eigen::Vector3d& stretch = solid.stretch;
     const Vec3f scale(static_cast<float>(stretch.x()), static_cast<float>(stretch.y()), static_cast<float>(stretch.z()));
-    (look.ghost ? solid.batch->ghosts : solid.batch->opaque)
-        .push_back(Orvel::Objects::make_instance(single(solid.placement), scale, colour));
+    return Orvel::Objects::make_instance(single(solid.placement), scale, colour);
+}
+
+void RobotRenderer::queue(const Solid& solid, const RobotLook& look) {
+    (look.ghost ? solid.batch->ghosts : solid.batch->opaque).push_back(instance_of(solid, look));
 }
 
 RobotRenderer::Symmetry RobotRenderer::symmetry_of(const Solid& solid) {
@@ -216,12 +219,7 @@ RobotRenderer::Symmetry RobotRenderer::symmetry_of(const Solid& solid) {
 void RobotRenderer::queue_opaque(const Solid& solid, double radius_pixels) {
     for (Detail& detail : solid.batch->details) {
         if (radius_pixels < detail.below_pixels) {
-            const float* rgba = solid.rgba;
-            const Eigen::Vector3d& stretch = solid.stretch;
-            detail.opaque.push_back(Orvel::Objects::make_instance(
-                single(solid.placement),
-                Vec3f(static_cast<float>(stretch.x()), static_cast<float>(stretch.y()), static_cast<float>(stretch.z())),
-                Vec4f(rgba[0], rgba[1], rgba[2], rgba[3])));
+            detail.opaque.push_back(instance_of(solid, RobotLook()));
             return;
         }
     }

@@ -51,8 +51,8 @@ public:
     // solids are held against the opaque robot queued before it in the same frame.
     void add(const std::vector<Eigen::Isometry3d>& link_world, const RobotLook& look);
     // Draws what was queued with projection `mat_P` and view `mat_V`, the opaque robots first,
-    // then the ghosts blended over them (testing depth, not writing it, so no ghost hides
-    // another or the opaque robot); empties the queue. Returns the draw calls it made. A
+    // then the ghosts blended over them, one sample a pixel where the platform allows (testing
+    // depth, not writing it, so no ghost hides another or the opaque robot); empties the queue. Returns the draw calls it made. A
     // ghost's solid that would show within half a pixel of the opaque robot's same solid, in
     // the current viewport, is left out.
     int draw(const Mat4x4f& mat_P, const Mat4x4f& mat_V);
@@ -99,6 +99,8 @@ private:
         const float* rgba;
     };
     void list_solids(const std::vector<Eigen::Isometry3d>& link_world, std::vector<Solid>& out);
+    // A solid's instance: its placement and stretch, its own colour or the ghost's tint.
+    static Orvel::Objects::Instance instance_of(const Solid& solid, const RobotLook& look);
     static void queue(const Solid& solid, const RobotLook& look);
     // Queues an opaque solid in the coarsest tessellation that keeps its outline within half a
     // pixel of round, its radius `radius_pixels` on screen.
